@@ -1,0 +1,57 @@
+// Texts by number from the current language file, and the message boxes built on them.
+// The boxes go through IMessageBoxes, which the GUI implements; without one a box
+// is not shown and answers IDCANCEL... (see SetMessageBoxes).
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "DateTime.h"
+#include "TextFormat.h"
+
+namespace kw {
+
+// Message-box flags and answers, with the values of the desktop API they come from.
+enum : unsigned {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_ABORTRETRYIGNORE = 0x2,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_RETRYCANCEL = 0x5,
+    MB_ICONERROR = 0x10,        // stop
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,      // exclamation
+    MB_ICONINFORMATION = 0x40,
+    MB_ICONMASK = 0xF0,
+    MB_DEFBUTTON2 = 0x100,
+    MB_TASKMODAL = 0x2000,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
+// Message-box titles: the title number chooses the icon.
+enum : int { TitleWarning = 411, TitleError = 412, TitleInformation = 413, TitleQuestion = 414 };
+
+class IMessageBoxes {
+public:
+    virtual ~IMessageBoxes() = default;
+    // Main thread only. Returns the pressed button (IDOK, IDYES ...).
+    virtual int Show(const std::string& text, const std::string& title, unsigned flags) = 0;
+};
+
+// Installs the boxes (the GUI's, or a test double); nullptr removes them. Without
+// boxes LangBox shows nothing and returns IDCANCEL.
+void SetMessageBoxes(IMessageBoxes* boxes);
+
+std::string LangText(int number);
+std::string LangTextFmt(int number, std::initializer_list<FormatArg> values);
+
+int LangBox(const std::string& text, int titleNumber, unsigned flags);
+int LangBoxId(int titleNumber, int textNumber, unsigned flags);
+int LangBoxFmt(int titleNumber, int textNumber, unsigned flags,
+               std::initializer_list<FormatArg> values);
+
+// A blank, then the value formatted with the date-time pattern of text 229.
+std::string DateTimeText(TDateTime value);
+
+}  // namespace kw

@@ -1,0 +1,32 @@
+// The start-up step that locates the program's files and opens the settings and
+// language files. Runs once on the main thread before any window exists.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "IniFile.h"
+
+namespace kw {
+
+extern std::string ProgramFolder;   // with a trailing separator
+extern std::string ResultLogPath;   // "KWResult.Txt"
+extern std::string SettingsPath;    // "kw.ini"
+extern std::string OptionsPath;     // "kw.dat"
+extern std::string BackupListPath;  // "Backup.lst"
+extern std::string HelpFolder;      // "help/"
+extern std::string LanguagePath;
+extern int HistoryLimit;
+extern std::unique_ptr<TIniFile> SettingsFile;
+extern std::unique_ptr<TIniFile> LanguageFile;
+
+// Uses the folder of the running program.
+void InitSettings();
+// Uses the given program folder (tests, and tools that keep their files elsewhere).
+void InitSettings(const std::string& programFolder);
+void DoneSettings();
+
+// Reopens LanguageFile on "lang/" + fileName ("langeng.ini" when empty).
+void OpenLanguageFile(const std::string& fileName);
+
+}  // namespace kw

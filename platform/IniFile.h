@@ -1,0 +1,58 @@
+// INI profile access on a settings or language file.
+// Every read goes to the file and every write replaces the file atomically at once:
+// there is no cache, so a value written by another object or process is seen by the
+// next read. Names compare case-insensitively; values are bytes (UTF-8 in practice).
+// Thread safety: an object may be used from several threads; each call is one file access.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "KwException.h"
+
+namespace kw {
+
+// A write the system refused; the message names the file.
+class EIniFileError : public Exception {
+public:
+    EIniFileError(const std::string& message, std::string path)
+        : Exception(message), Path(std::move(path)) {}
+    std::string Path;
+};
+
+class TIniFile {
+public:
+    static constexpr size_t MaxValueLength = 2047;  // longer values are cut when read
+    static constexpr size_t MaxNameListBytes = 16384;  // names + one terminator each
+
+    explicit TIniFile(std::string path);
+
+    const std::string& FileName() const { return path_; }
+
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+    int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
+    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, int value);
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+
+    std::vector<std::string> ReadSection(std::string_view section) const;  // key names, file order
+    std::vector<std::string> ReadSections() const;                         // section names
+    std::vector<std::string> ReadSectionValues(std::string_view section) const;  // "key=value"
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+
+    void EraseSection(std::string_view section);
+    void DeleteKey(std::string_view section, std::string_view key);
+
+    // Writes reach the file at once; kept so callers can mark the end of a batch.
+    void UpdateFile() {}
+
+private:
+    std::string path_;
+};
+
+}  // namespace kw
