@@ -1,8 +1,12 @@
 // The start-up step that locates the program's files and opens the settings and
 // language files. Runs once on the main thread before any window exists.
+// Thread safety: the globals are set and changed on the main thread only. Worker
+// threads read texts through LangText, which holds LanguageFileLock() while it reads;
+// anything else that reads LanguageFile off the main thread must hold it shared too.
 #pragma once
 
 #include <memory>
+#include <shared_mutex>
 #include <string>
 
 #include "IniFile.h"
@@ -24,7 +28,14 @@ extern std::unique_ptr<TIniFile> LanguageFile;
 void InitSettings();
 // Uses the given program folder (tests, and tools that keep their files elsewhere).
 void InitSettings(const std::string& programFolder);
+// Removes the escape codec's message source, frees both files and clears the globals.
 void DoneSettings();
+
+constexpr int DefaultHistoryLimit = 50;
+inline constexpr const char* DefaultLanguageFile = "langeng.ini";
+
+// Held exclusively while LanguageFile is replaced, shared while it is read.
+std::shared_mutex& LanguageFileLock();
 
 // Reopens LanguageFile on "lang/" + fileName ("langeng.ini" when empty).
 void OpenLanguageFile(const std::string& fileName);

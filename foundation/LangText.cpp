@@ -1,0 +1,93 @@
+// Texts by number from the language file, and the message boxes that take their
+// title, and by default their icon, from a text number.
+#include "LangText.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+#include "Settings.h"
+#include "uEscStr.h"
+
+namespace kw {
+
+namespace {
+
+std::atomic<IMessageBoxes*> installedBoxes{nullptr};
+
+// Set while this thread words a codec error; a language text that fails to decode
+// while it is being used as such a message must not ask for another message.
+thread_local bool wordingEscapeError = false;
+
+std::string ReadLanguageValue(int number) {
+    char key[16];
+    std::snprintf(key, sizeof key, "%.4d", number);
+    std::shared_lock lock(LanguageFileLock());
+    if (!LanguageFile) return {};
+    return LanguageFile->ReadString("String", key, "");
+}
+
+unsigned IconForTitle(int titleNumber) {
+    switch (titleNumber) {
+        case TitleWarning:
+        case TitleQuestion:
+            return MB_ICONWARNING;
+        case TitleError:
+            return MB_ICONERROR;
+        case TitleInformation:
+            return MB_ICONINFORMATION;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+void SetMessageBoxes(IMessageBoxes* boxes) {
+    installedBoxes.store(boxes);
+}
+
+std::string LangText(int number) {
+    std::string value = ReadLanguageValue(number);
+    if (value.find('\\') == std::string::npos) return value;
+    return DecodeEscapes(value, false);
+}
+
+std::string LangTextFmt(int number, std::initializer_list<FormatArg> values) {
+    return FormatText(LangText(number), values);
+}
+
+int LangBox(const std::string& text, int titleNumber, unsigned flags) {
+    if ((flags & MB_ICONMASK) == 0) flags |= IconForTitle(titleNumber);
+    IMessageBoxes* boxes = installedBoxes.load();
+    if (boxes == nullptr) return IDCANCEL;
+    return boxes->Show(text, LangText(titleNumber), flags | MB_TASKMODAL);
+}
+
+int LangBoxId(int titleNumber, int textNumber, unsigned flags) {
+    return LangBox(LangText(textNumber), titleNumber, flags);
+}
+
+int LangBoxFmt(int titleNumber, int textNumber, unsigned flags,
+               std::initializer_list<FormatArg> values) {
+    return LangBox(LangTextFmt(textNumber, values), titleNumber, flags);
+}
+
+std::string DateTimeText(TDateTime value) {
+    return " " + FormatDateTime(LangText(229), value);
+}
+
+std::string EscapeErrorText(int number) {
+    if (wordingEscapeError) return {};
+    struct Wording {
+        Wording() { wordingEscapeError = true; }
+        ~Wording() { wordingEscapeError = false; }
+    } wording;
+    try {
+        return LangText(number);
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+}  // namespace kw

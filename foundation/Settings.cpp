@@ -1,0 +1,89 @@
+// The start-up step: builds the paths beside the program, opens the settings and
+// language files and reads the two settings the rest of the start needs.
+#include "Settings.h"
+
+#include <filesystem>
+#include <mutex>
+
+#include "LangText.h"
+#include "uEscStr.h"
+
+namespace kw {
+
+std::string ProgramFolder;
+std::string ResultLogPath;
+std::string SettingsPath;
+std::string OptionsPath;
+std::string BackupListPath;
+std::string HelpFolder;
+std::string LanguagePath;
+int HistoryLimit = DefaultHistoryLimit;
+std::unique_ptr<TIniFile> SettingsFile;
+std::unique_ptr<TIniFile> LanguageFile;
+
+namespace {
+
+std::shared_mutex languageFileLock;
+
+std::string WithTrailingSeparator(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// The folder of the running executable. Falls back to the working folder where
+// the system does not tell (the settings then simply start from their defaults).
+std::string RunningProgramFolder() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return std::filesystem::current_path(ec).string();
+    return exe.parent_path().string();
+}
+
+void SetLanguageFile(std::unique_ptr<TIniFile> file) {
+    std::unique_lock lock(languageFileLock);
+    LanguageFile = std::move(file);
+}
+
+}  // namespace
+
+std::shared_mutex& LanguageFileLock() {
+    return languageFileLock;
+}
+
+void InitSettings() {
+    InitSettings(RunningProgramFolder());
+}
+
+void InitSettings(const std::string& programFolder) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(programFolder, ec);
+    ProgramFolder = WithTrailingSeparator(ec ? programFolder : absolute.string());
+    ResultLogPath = ProgramFolder + "KWResult.Txt";
+    SettingsPath = ProgramFolder + "kw.ini";
+    OptionsPath = ProgramFolder + "kw.dat";
+    BackupListPath = ProgramFolder + "Backup.lst";
+    HelpFolder = ProgramFolder + "help/";
+
+    SettingsFile = std::make_unique<TIniFile>(SettingsPath);
+    HistoryLimit = SettingsFile->ReadInteger("Option", "History Records", DefaultHistoryLimit);
+    OpenLanguageFile(SettingsFile->ReadString("Option", "Language", ""));
+    SetEscapeMessageSource(EscapeErrorText);
+}
+
+void DoneSettings() {
+    SetEscapeMessageSource(nullptr);
+    SetLanguageFile(nullptr);
+    SettingsFile.reset();
+    for (std::string* path : {&ProgramFolder, &ResultLogPath, &SettingsPath, &OptionsPath,
+                              &BackupListPath, &HelpFolder, &LanguagePath}) {
+        path->clear();
+    }
+    HistoryLimit = DefaultHistoryLimit;
+}
+
+void OpenLanguageFile(const std::string& fileName) {
+    LanguagePath = ProgramFolder + "lang/" + (fileName.empty() ? DefaultLanguageFile : fileName);
+    SetLanguageFile(std::make_unique<TIniFile>(LanguagePath));
+}
+
+}  // namespace kw
