@@ -8,6 +8,7 @@
 
 #include "Settings.h"
 #include "uEscStr.h"
+#include "uResID.h"
 
 namespace kw {
 
@@ -74,7 +75,7 @@ int LangBoxFmt(int titleNumber, int textNumber, unsigned flags,
 }
 
 std::string DateTimeText(TDateTime value) {
-    return " " + FormatDateTime(LangText(229), value);
+    return " " + FormatDateTime(LangText(TextDurationPattern), value);
 }
 
 std::string EscapeErrorText(int number) {

@@ -1,0 +1,70 @@
+// The small records of a job: a queued file (TZipFileRec) and its queue-line form,
+// the job's archives (TArcRec in the owning TArcList), the archive file patterns,
+// and a found file waiting for its row (TFindFile).
+// Thread safety: none of these lock; the controller guards its queue with QueueLock
+// and its archive list with ArchiveLock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kw {
+
+// Bit i of Options.ArchiveKinds selects ArchivePatterns[i].
+inline constexpr std::array<const char*, 3> ArchivePatterns = {"*.ZIP", "*.RAR", "*.ACE"};
+
+struct TZipFileRec {
+    std::string FileName;   // a plain file's full path, or a member's name in its archive
+    int32_t ArcIndex = -1;  // index in the job's TArcList; -1 for a plain file
+
+    // "name=index"; the index follows the last "=", so names may hold "=".
+    std::string ToQueueLine() const;
+    // Nothing when the line has no "=" or the text after the last one is not a
+    // decimal 32-bit integer.
+    static std::optional<TZipFileRec> FromQueueLine(std::string_view line);
+};
+
+// Archive types as the archive checker numbers them; atNA until examined.
+enum : uint8_t {
+    atNA = 0,
+    atAce = 4,
+    atAceExe = 5,
+    atRar = 24,
+    atRarExe = 25,
+    atZip = 28,
+    atZipExe = 29,
+};
+
+struct TArcRec {
+    std::string FileName;
+    uint8_t ArcType = atNA;
+    int32_t PasswordIndex = -1;  // into the job's password list; -1 for none
+};
+
+// Owns its records, addressed by index; deleting one shifts the indices behind it.
+// An index outside the list gives nullptr (or false), never an exception.
+class TArcList {
+  public:
+    int Add(std::string fileName);  // returns the new record's index
+    TArcRec* Items(int index);
+    const TArcRec* Items(int index) const;
+    bool Delete(int index);
+    void Clear() { records_.clear(); }
+    int Count() const { return static_cast<int>(records_.size()); }
+
+  private:
+    std::vector<std::unique_ptr<TArcRec>> records_;
+};
+
+struct TFindFile {
+    int32_t Index = 0;     // in the controller's result list
+    std::string TempFile;  // extracted copy of an archive member, or empty
+    int32_t Status = 0;    // a status word that arrived before the row existed; 0 none
+};
+
+}  // namespace kw
