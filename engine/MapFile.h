@@ -1,0 +1,112 @@
+// Bytes seen as text with a line index: a whole file viewed read-only (TMapFile)
+// or a copy of a string (TMapString). Both answer which line holds an offset and
+// what line n holds. The search and replace workers and the viewer read files
+// through these classes.
+// Thread safety: an object is used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "KwException.h"
+#include "MappedView.h"
+#include "ObjectList.h"
+
+namespace kw {
+
+// One line of the index. Length counts the line's break, when it has one.
+struct TLineRec {
+    int32_t Start = 0;
+    int32_t Length = 0;
+    int32_t Reserved = 0;  // never read; kept for the record's shape
+};
+
+// Raised by the line look-ups and by TMapFile::Open. The messages are fixed
+// texts of the program, not language texts.
+class EMapFileError : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+class TMapBase {
+  public:
+    // Offsets and line records are 32-bit signed, so no text may be longer.
+    static constexpr int64_t MaxSize = INT32_MAX;
+
+    TMapBase() = default;
+    TMapBase(const TMapBase&) = delete;
+    TMapBase& operator=(const TMapBase&) = delete;
+    virtual ~TMapBase() = default;  // each descendant closes itself
+
+    const char* Data() const { return data_; }
+    const std::vector<TLineRec>& Lines() const { return lines_; }
+    std::string_view View() const;  // the Size() bytes at Data()
+
+    virtual int Size() const = 0;
+    // Releases the text; the base part drops the line index.
+    virtual void Close() { lines_.clear(); }
+    // Splits the text into lines: CR LF, a lone CR and a lone LF each end a line
+    // and belong to it. A final break starts no empty line; an empty text has none.
+    virtual void BuildIndex();
+
+    int LineCount() const { return static_cast<int>(lines_.size()); }
+    const TLineRec& GetLine(int i) const;  // raises EMapFileError outside 0..LineCount()-1
+    int LineEnd(int i) const;              // just past line i's break
+    // The last line whose Start is not greater than offset (offsets past the text
+    // give the last line); -1 when there is none. O(log lines).
+    int LineOfOffset(int64_t offset) const;
+    std::string LineText(int i) const;  // line i without the CR and LF bytes at its end
+
+  protected:
+    const char* data_ = nullptr;
+    std::vector<TLineRec> lines_;
+};
+
+// A whole file, read-only. Open raises for a missing, empty or too large file and
+// when the view fails; a file that exists but cannot be read opens as empty.
+class TMapFile : public TMapBase {
+  public:
+    explicit TMapFile(bool buildIndex = true) : buildIndex_(buildIndex) {}
+    ~TMapFile() override { Close(); }
+
+    // Does nothing when fileName is the file already in view; otherwise closes
+    // and views fileName. FileName() is set even when this raises.
+    void Open(const std::string& fileName);
+    const std::string& FileName() const { return fileName_; }
+
+    int Size() const override { return size_; }
+    void Close() override;
+    void BuildIndex() override;
+
+  private:
+    void Load();
+
+    std::string fileName_;
+    int32_t size_ = 0;
+    bool buildIndex_;
+    TMappedView view_;
+};
+
+// A copy of a string held with its line index.
+class TMapString : public TMapBase {
+  public:
+    TMapString() = default;
+    ~TMapString() override { Close(); }
+
+    void SetText(std::string_view text);
+    std::string Text() const { return std::string(View()); }
+
+    int Size() const override { return size_; }
+    void Close() override;
+
+  private:
+    std::unique_ptr<char[]> buffer_;
+    int32_t size_ = 0;
+};
+
+// Owns its strings; the controller keeps its parsed replacement templates here.
+class TMapStringList : public TObjectList<TMapString> {};
+
+}  // namespace kw

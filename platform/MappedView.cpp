@@ -1,0 +1,74 @@
+// POSIX side of TMappedView: open, fstat, read or mmap, munmap.
+
+#include "MappedView.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kw {
+
+TMappedView::TOpenStatus TMappedView::Open(const std::string& path) {
+    Close();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return TOpenStatus::Missing;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return TOpenStatus::NotOpened;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return TOpenStatus::NotOpened;
+    }
+    fd_ = fd;
+    size_ = static_cast<uint64_t>(info.st_size);
+    return TOpenStatus::Opened;
+}
+
+bool TMappedView::Load() {
+    if (data_ != nullptr) return true;
+    bool loaded = fd_ >= 0 && size_ > 0 && (size_ <= ReadLimit ? ReadAll() : MapAll());
+    CloseHandle();
+    return loaded;
+}
+
+bool TMappedView::ReadAll() {
+    auto buffer = std::make_unique<char[]>(size_);
+    uint64_t done = 0;
+    while (done < size_) {
+        ssize_t got = ::pread(fd_, buffer.get() + done, size_ - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;  // an error, or the file shrank under us
+        done += static_cast<uint64_t>(got);
+    }
+    buffer_ = std::move(buffer);
+    data_ = buffer_.get();
+    return true;
+}
+
+bool TMappedView::MapAll() {
+    void* view = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+    if (view == MAP_FAILED) return false;
+    ::madvise(view, size_, MADV_SEQUENTIAL);
+    mapping_ = view;
+    data_ = static_cast<const char*>(view);
+    return true;
+}
+
+void TMappedView::CloseHandle() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void TMappedView::Close() {
+    CloseHandle();
+    if (mapping_ != nullptr) ::munmap(mapping_, size_);
+    mapping_ = nullptr;
+    buffer_.reset();
+    data_ = nullptr;
+    size_ = 0;
+}
+
+}  // namespace kw

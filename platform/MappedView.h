@@ -1,0 +1,56 @@
+// Read-only access to a whole file's bytes for the engine's mapped texts: small
+// files are read into a buffer, larger ones are mapped into memory.
+// Thread safety: one object is used by one thread at a time; several objects may
+// view the same file at once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kw {
+
+class TMappedView {
+  public:
+    enum class TOpenStatus {
+        Opened,     // the file is open; FileSize() tells its size
+        Missing,    // no such file (a folder counts as missing)
+        NotOpened,  // it exists but cannot be read: no permission, or not a regular file
+    };
+
+    // Files up to this size are read into a buffer; reading them costs less than
+    // setting up a mapping, and a buffer cannot fault when another program
+    // shortens the file while we look at it.
+    static constexpr uint64_t ReadLimit = 16u << 20;
+
+    TMappedView() = default;
+    ~TMappedView() { Close(); }
+    TMappedView(const TMappedView&) = delete;
+    TMappedView& operator=(const TMappedView&) = delete;
+
+    // Opens the file for reading without waiting on it (a FIFO or device is
+    // refused, never blocked on). Closes whatever was open before.
+    TOpenStatus Open(const std::string& path);
+    uint64_t FileSize() const { return size_; }
+
+    // Makes all FileSize() bytes readable at Data() and closes the file handle;
+    // the view stays valid until Close. False when nothing could be loaded (an
+    // empty file, a failed mapping, a file that shrank while being read).
+    bool Load();
+    const char* Data() const { return data_; }
+
+    void Close();
+
+  private:
+    void CloseHandle();
+    bool ReadAll();
+    bool MapAll();
+
+    int fd_ = -1;
+    uint64_t size_ = 0;
+    const char* data_ = nullptr;
+    std::unique_ptr<char[]> buffer_;  // holds small files
+    void* mapping_ = nullptr;         // holds large files
+};
+
+}  // namespace kw
