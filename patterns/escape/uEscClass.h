@@ -14,13 +14,14 @@
 namespace kw {
 
 class EEscapeError : public Exception {
-public:
-    EEscapeError(const std::string& message, int position) : Exception(message), Position(position) {}
+  public:
+    EEscapeError(const std::string& message, int position)
+        : Exception(message), Position(position) {}
     int Position;  // 1-based; 0 for configuration errors
 };
 
 class EEscapeException : public Exception {
-public:
+  public:
     EEscapeException(const std::string& message, int position)
         : Exception(message), Position(position) {}
     int Position;
@@ -28,21 +29,21 @@ public:
 
 // Raised by the filter-line and folder-list parsers.
 class EFilterException : public EEscapeException {
-public:
+  public:
     using EEscapeException::EEscapeException;
 };
 
 enum TEscapeErrorKind : int {
-    ekLengthMismatch = 0,    // EscapeSource shorter than EscapeDest
-    ekDuplicateChars = 2,    // source, special source and hex character not all different
-    ekInvalidChar = 4,       // invalid character after the escape character
-    ekTrailingEscape = 5,    // escape character at the end
-    ekHexTooShort = 6,       // fewer than two bytes after the hex character
-    ekBadHex = 7,            // hex code not a number
+    ekLengthMismatch = 0,  // EscapeSource shorter than EscapeDest
+    ekDuplicateChars = 2,  // source, special source and hex character not all different
+    ekInvalidChar = 4,     // invalid character after the escape character
+    ekTrailingEscape = 5,  // escape character at the end
+    ekHexTooShort = 6,     // fewer than two bytes after the hex character
+    ekBadHex = 7,          // hex code not a number
 };
 
 class TEscapeClass {
-public:
+  public:
     // (source, 1-based position of the character after the escape character)
     //   -> replacement (not longer than the sequence) and characters consumed.
     using TSpecialHandler = std::function<void(std::string_view source, int position,
@@ -66,8 +67,13 @@ public:
     static std::string BuiltInMessage(TEscapeErrorKind kind, char escapeChar, char hexChar,
                                       int position);
 
-private:
-    bool inError_ = false;
+  private:
+    void CheckConfiguration(std::string_view source);
+    size_t DecodeSequence(std::string_view source, size_t i, std::string& out);
+    size_t DecodeSpecial(std::string_view source, size_t at, std::string& out);
+    void RaiseError(TEscapeErrorKind kind, std::string_view source, int position);
+
+    bool inError_ = false;  // set while ErrorHandler runs
 };
 
 }  // namespace kw
