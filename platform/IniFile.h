@@ -15,15 +15,15 @@ namespace kw {
 
 // A write the system refused; the message names the file.
 class EIniFileError : public Exception {
-public:
+  public:
     EIniFileError(const std::string& message, std::string path)
         : Exception(message), Path(std::move(path)) {}
     std::string Path;
 };
 
 class TIniFile {
-public:
-    static constexpr size_t MaxValueLength = 2047;  // longer values are cut when read
+  public:
+    static constexpr size_t MaxValueLength = 2047;     // longer values are cut when read
     static constexpr size_t MaxNameListBytes = 16384;  // names + one terminator each
 
     explicit TIniFile(std::string path);
@@ -51,7 +51,7 @@ public:
     // Writes reach the file at once; kept so callers can mark the end of a batch.
     void UpdateFile() {}
 
-private:
+  private:
     std::string path_;
 };
 

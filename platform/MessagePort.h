@@ -5,9 +5,11 @@
 // command-line front end and the tests.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -25,7 +27,7 @@ struct TMessage {
 };
 
 class IMessagePort {
-public:
+  public:
     virtual ~IMessagePort() = default;
     // Any thread: queue for the main thread and return at once.
     virtual void Post(TMessage message) = 0;
@@ -36,6 +38,60 @@ public:
     virtual void Synchronize(const std::function<void()>& call) = 0;
     // Main thread: handle everything queued so far.
     virtual void ProcessMessages() = 0;
+};
+
+// The port on a plain queue, drained by the thread that made it (the "main thread").
+// Thread affinity: construct, SetHandler, Send, ProcessMessages and WaitAndProcess on
+// the main thread; Post and Synchronize from any thread. The owner joins every worker
+// that may still call Synchronize before destroying the port.
+class TQueueMessagePort : public IMessagePort {
+  public:
+    using THandler = std::function<void(const TMessage&)>;
+
+    TQueueMessagePort();
+    ~TQueueMessagePort() override;
+    TQueueMessagePort(const TQueueMessagePort&) = delete;
+    TQueueMessagePort& operator=(const TQueueMessagePort&) = delete;
+
+    // Messages handled without a handler are dropped.
+    void SetHandler(THandler handler);
+
+    void Post(TMessage message) override;
+    // From a worker this waits like Synchronize until the main thread has handled it.
+    void Send(TMessage message) override;
+    void Synchronize(const std::function<void()>& call) override;
+    // Handles what was queued when it was called, in arrival order: messages and
+    // synchronised calls interleaved as they came. A handler's exception propagates
+    // and leaves the rest queued.
+    void ProcessMessages() override;
+    // Sleeps until something is queued or `timeout` has passed, then handles the queue.
+    // Returns true when something was handled.
+    bool WaitAndProcess(std::chrono::milliseconds timeout);
+
+    bool IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
+    size_t PendingCount() const;
+
+  private:
+    // A worker's call waiting for the main thread; lives on the worker's stack.
+    struct TSyncCall {
+        const std::function<void()>* Call = nullptr;
+        bool Done = false;
+        std::exception_ptr Error;
+    };
+    struct TItem {
+        TMessage Message;
+        TSyncCall* Sync = nullptr;  // set for a synchronised call, Message unused then
+    };
+
+    void Handle(TItem& item);
+    void Complete(TSyncCall& sync, std::exception_ptr error);
+
+    const std::thread::id mainThread_;
+    THandler handler_;
+    mutable std::mutex mutex_;
+    std::condition_variable queued_;  // main thread waits for items
+    std::condition_variable done_;    // workers wait for their synchronised calls
+    std::deque<TItem> queue_;
 };
 
 }  // namespace kw

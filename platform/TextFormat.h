@@ -1,7 +1,11 @@
 // Formats a text with values the way the language texts expect:
-// %s a text, %d an integer (%.4d zero-padded), %n and %.0n a number with
-// thousands separators, %% a percent sign. A placeholder without a value, or
-// with a value of the wrong kind, is formatted from what is there; it never throws.
+// %s a text, %d an integer (%.4d zero-padded), %x hexadecimal, %n and %.0n a number
+// with thousands separators (two decimals unless a precision is given), %f fixed-point,
+// %% a percent sign. A placeholder may carry an index ("%1:s"), "-" for left
+// alignment and a width ("%5d"). A placeholder without a value stays as written; one
+// with a value of another kind is formatted from what is there; it never throws.
+// Separators come from the user's locale (LC_ALL / LC_NUMERIC / LANG), read once.
+// Thread safety: any thread.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +26,10 @@ inline std::string FormatText(std::string_view format, std::initializer_list<For
 
 // The grouping used by %n, "1,234,567" with the locale's separator.
 std::string GroupThousands(int64_t value);
+
+// The locale's separators as %n uses them: "," and "." when the locale has no
+// grouping or cannot be made.
+const std::string& ThousandSeparator();
+const std::string& DecimalSeparator();
 
 }  // namespace kw

@@ -1,0 +1,136 @@
+// One-step replacement of a file's contents through a temporary file beside it.
+
+#include "AtomicFile.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+#include "FileInternals.h"
+
+namespace kw {
+namespace detail {
+namespace {
+
+std::string RandomSuffix() {
+    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::string suffix(10, ' ');
+    for (char& c : suffix) c = alphabet[generator() % (sizeof alphabet - 1)];
+    return suffix;
+}
+
+// A new file in `folder` opened for writing; the kernel applies the umask to 0666,
+// which is the mode an ordinary new file gets.
+int CreateSiblingTemp(const std::string& folder, std::string& tempPath) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = folder + "/.~kw" + RandomSuffix() + ".tmp";
+        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void SyncFolder(const std::string& folder) {
+    TFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Valid()) ::fsync(dir.Get());  // best effort: the data itself is already synced
+}
+
+// The existing target's status, or nullopt when it is missing; other problems throw.
+std::optional<struct stat> CheckTarget(const std::string& target, const std::string& action,
+                                       bool failIfExists) {
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        ThrowFileError(action, target, errno);
+    }
+    if (failIfExists) ThrowFileError(action, target, EEXIST);
+    if (S_ISDIR(st.st_mode)) ThrowFileError(action, target, EISDIR);
+    if (!S_ISREG(st.st_mode)) ThrowFileError(action, target, EINVAL);
+    // Checked on the mode bits: root passes every access() test, but a file the user
+    // marked read-only must stay unchanged for root as well.
+    if ((st.st_mode & S_IWUSR) == 0) ThrowFileError(action, target, EACCES);
+    return st;
+}
+
+// Gives the temporary file the target's owner and permissions, or the requested mode.
+int ApplyMetadata(int fd, const std::optional<struct stat>& existing,
+                  const TReplaceOptions& options) {
+    if (existing && (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid())) {
+        // Only root may give a file away; elsewhere the new file stays the writer's own.
+        [[maybe_unused]] int ignored = ::fchown(fd, existing->st_uid, existing->st_gid);
+    }
+    std::optional<mode_t> mode = options.Mode;
+    if (!mode && existing) mode = existing->st_mode & 07777;
+    if (mode && ::fchmod(fd, *mode) != 0) return errno;
+    if (options.LastWrite) {
+        struct timespec times[2] = {{0, UTIME_NOW}, *options.LastWrite};
+        if (::futimens(fd, times) != 0) return errno;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the flag: a hard link fails atomically when `to` exists.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void ReplaceFileContents(const std::string& path, const std::string& action,
+                         const std::function<int(int fd)>& fill, const TReplaceOptions& options) {
+    const std::string target = ResolveFinalLink(path);
+    const std::optional<struct stat> existing = CheckTarget(target, action, options.FailIfExists);
+    const std::string folder = ParentFolder(target);
+
+    std::string tempPath;
+    TFd fd(CreateSiblingTemp(folder, tempPath));
+    if (!fd.Valid()) ThrowFileError(action, target, errno);
+
+    int error = 0;
+    try {
+        error = fill(fd.Get());
+    } catch (...) {
+        fd.Close();
+        ::unlink(tempPath.c_str());
+        throw;
+    }
+    if (error == 0) error = ApplyMetadata(fd.Get(), existing, options);
+    if (error == 0 && ::fsync(fd.Get()) != 0) error = errno;
+    if (int closeError = fd.Close(); error == 0) error = closeError;
+    if (error == 0) {
+        if (options.FailIfExists) {
+            error = RenameNoReplace(tempPath, target);
+        } else if (::rename(tempPath.c_str(), target.c_str()) != 0) {
+            error = errno;
+        }
+    }
+    if (error != 0) {
+        ::unlink(tempPath.c_str());
+        ThrowFileError(action, target, error);
+    }
+    SyncFolder(folder);
+}
+
+}  // namespace detail
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    auto fill = [bytes](int fd) { return detail::WriteAll(fd, bytes.data(), bytes.size()); };
+    detail::ReplaceFileContents(path, "Cannot write file", fill, {});
+}
+
+}  // namespace kw

@@ -1,0 +1,64 @@
+// Helpers shared by the platform's own sources: POSIX error texts, descriptors that
+// close themselves and the resolution of symbolic links. Not for use above platform/.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "KwException.h"
+
+namespace kw::detail {
+
+std::string ErrorText(int error);
+
+// Throws EFileError "<action> <path>: <reason>".
+[[noreturn]] void ThrowFileError(const std::string& action, const std::string& path, int error);
+
+// Owns a file descriptor; closing an already closed one is a no-op.
+class TFd {
+  public:
+    TFd() = default;
+    explicit TFd(int fd) : fd_(fd) {}
+    ~TFd();
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    // Closes now and returns 0, or the error number close reported.
+    int Close();
+
+  private:
+    int fd_ = -1;
+};
+
+// Writes every byte; returns 0 or the error number.
+int WriteAll(int fd, const char* data, size_t size);
+
+// Follows symbolic links at the last component of `path` (never more than 40)
+// and returns the path of what they point to, which need not exist.
+std::string ResolveFinalLink(const std::string& path);
+
+// How ReplaceFileContents treats the target.
+struct TReplaceOptions {
+    bool FailIfExists = false;
+    std::optional<mode_t> Mode;                // permission bits; default: the target's
+    std::optional<struct timespec> LastWrite;  // modification time to give the new file
+};
+
+// Replaces the file `path` points to (links followed) by a temporary file beside it that
+// `fill` writes through its descriptor (returning 0 or an error number). Refuses a
+// read-only or a folder target. Errors read "<action> <target>: <reason>"; on any
+// failure the temporary file is removed and the target is untouched.
+void ReplaceFileContents(const std::string& path, const std::string& action,
+                         const std::function<int(int fd)>& fill, const TReplaceOptions& options);
+
+// Renames without replacing an existing `to`; returns 0 or the error number (EEXIST).
+int RenameNoReplace(const std::string& from, const std::string& to);
+
+std::string ParentFolder(const std::string& path);  // "." for a bare name
+std::string BaseName(const std::string& path);
+
+}  // namespace kw::detail

@@ -1,0 +1,215 @@
+// Files, folders, attributes and listings on POSIX.
+
+#include "FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "FileInternals.h"
+
+namespace kw {
+namespace {
+
+using detail::ThrowFileError;
+
+TFileTime ModificationTime(const struct stat& st) {
+    return FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+}
+
+bool IsHiddenName(const std::string& name) {
+    return !name.empty() && name[0] == '.';
+}
+
+int AttributesOf(const struct stat& st, bool hidden) {
+    int attr = hidden ? faHidden : 0;
+    if (S_ISDIR(st.st_mode)) {
+        attr |= faDirectory;
+    } else if (!S_ISREG(st.st_mode)) {
+        attr |= faSysFile;
+    }
+    if ((st.st_mode & S_IWUSR) == 0) attr |= faReadOnly;
+    return attr;
+}
+
+TLinkKind LinkKindOf(const struct stat& target) {
+    if (S_ISDIR(target.st_mode)) return TLinkKind::ToDirectory;
+    if (S_ISREG(target.st_mode)) return TLinkKind::ToFile;
+    return TLinkKind::ToOther;
+}
+
+// Size, time, attributes and link kind from the entry's own status and, for a link,
+// the status of what it points to (nullptr when it dangles).
+void Describe(const struct stat& own, const struct stat* followed, bool hidden, uint64_t& size,
+              TFileTime& lastWrite, int& attr, TLinkKind& link) {
+    const struct stat& st = followed ? *followed : own;
+    const bool isLink = S_ISLNK(own.st_mode);
+    link = !isLink ? TLinkKind::None : followed ? LinkKindOf(*followed) : TLinkKind::Dangling;
+    size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    lastWrite = ModificationTime(st);
+    attr = AttributesOf(st, hidden);
+}
+
+std::string ReadLinkText(const std::string& path) {
+    std::vector<char> buffer(256);
+    for (;;) {
+        ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (length < 0) return {};
+        if (static_cast<size_t>(length) < buffer.size()) return {buffer.data(), size_t(length)};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::optional<TDirEntry> ReadEntry(int dirFd, const char* name) {
+    struct stat own;
+    if (::fstatat(dirFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    struct stat followed;
+    const bool resolved = S_ISLNK(own.st_mode) && ::fstatat(dirFd, name, &followed, 0) == 0;
+    TDirEntry entry;
+    entry.Name = name;
+    Describe(own, resolved ? &followed : nullptr, IsHiddenName(entry.Name), entry.Size,
+             entry.LastWrite, entry.Attr, entry.Link);
+    return entry;
+}
+
+}  // namespace
+
+int FileGetAttr(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return AttributesOf(st, IsHiddenName(detail::BaseName(path)));
+}
+
+void FileSetReadOnly(const std::string& path, bool readOnly) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) ThrowFileError("Cannot change attributes of", path, errno);
+    mode_t mode = st.st_mode & 07777;
+    mode = readOnly ? (mode & ~mode_t(S_IWUSR)) : (mode | S_IWUSR);
+    if (::chmod(path.c_str(), mode) != 0)
+        ThrowFileError("Cannot change attributes of", path, errno);
+}
+
+std::optional<TFileInfo> GetFileInfo(const std::string& path) {
+    struct stat own;
+    if (::lstat(path.c_str(), &own) != 0) return std::nullopt;
+    struct stat followed;
+    const bool resolved = S_ISLNK(own.st_mode) && ::stat(path.c_str(), &followed) == 0;
+    TFileInfo info;
+    Describe(own, resolved ? &followed : nullptr, IsHiddenName(detail::BaseName(path)), info.Size,
+             info.LastWrite, info.Attr, info.Link);
+    if (info.IsSymLink()) info.LinkTarget = ReadLinkText(path);
+    return info;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void ForEachDirEntry(const std::string& folder,
+                     const std::function<bool(const TDirEntry&)>& visit) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) ThrowFileError("Cannot list folder", folder, errno);
+    struct Closer {
+        DIR* d;
+        ~Closer() { ::closedir(d); }
+    } closer{dir};
+    while (const struct dirent* raw = ::readdir(dir)) {
+        const std::string_view name = raw->d_name;
+        if (name == "." || name == "..") continue;
+        std::optional<TDirEntry> entry = ReadEntry(::dirfd(dir), raw->d_name);
+        if (entry && !visit(*entry)) return;
+    }
+}
+
+std::vector<TDirEntry> ListDirectory(const std::string& folder) {
+    std::vector<TDirEntry> entries;
+    ForEachDirEntry(folder, [&entries](const TDirEntry& entry) {
+        entries.push_back(entry);
+        return true;
+    });
+    return entries;
+}
+
+void CopyFile(const std::string& source, const std::string& target, bool failIfExists) {
+    const std::string action = "Cannot copy " + source + " to";
+    detail::TFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st;
+    if (!in.Valid() || ::fstat(in.Get(), &st) != 0) ThrowFileError("Cannot copy", source, errno);
+    if (S_ISDIR(st.st_mode)) ThrowFileError("Cannot copy", source, EISDIR);
+
+    int readError = 0;
+    auto fill = [&in, &readError](int out) {
+        std::vector<char> buffer(1 << 20);
+        for (;;) {
+            ssize_t got = ::read(in.Get(), buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return readError = errno;
+            if (got == 0) return 0;
+            if (int error = detail::WriteAll(out, buffer.data(), size_t(got))) return error;
+        }
+    };
+    detail::TReplaceOptions options;
+    options.FailIfExists = failIfExists;
+    options.Mode = st.st_mode & 07777;
+    options.LastWrite = st.st_mtim;
+    try {
+        detail::ReplaceFileContents(target, action, fill, options);
+    } catch (const EFileError&) {
+        if (readError != 0) ThrowFileError("Cannot copy", source, readError);
+        throw;
+    }
+}
+
+void DeleteFile(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) ThrowFileError("Cannot delete", path, errno);
+}
+
+bool TryDeleteFile(const std::string& path) noexcept {
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+void RenameFile(const std::string& oldPath, const std::string& newPath) {
+    if (int error = detail::RenameNoReplace(oldPath, newPath)) {
+        ThrowFileError("Cannot rename " + oldPath + " to", newPath, error);
+    }
+}
+
+void SetFileLastWrite(const std::string& path, TFileTime time) {
+    // 100 ns units since 1601 back to seconds and nanoseconds since 1970, floor-wise.
+    constexpr int64_t perSecond = 10'000'000;
+    int64_t seconds = time / perSecond;
+    int64_t rest = time % perSecond;
+    if (rest < 0) rest += perSecond, --seconds;
+    struct timespec times[2] = {{0, UTIME_OMIT}, {}};
+    times[1].tv_sec = static_cast<time_t>(seconds - FileTimeUnixEpochSeconds);
+    times[1].tv_nsec = static_cast<long>(rest * 100);
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
+        ThrowFileError("Cannot set the time of", path, errno);
+    }
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    detail::TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid()) ThrowFileError("Cannot read", path, errno);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) ThrowFileError("Cannot read", path, errno);
+        if (got == 0) return bytes;
+        bytes.append(buffer, size_t(got));
+    }
+}
+
+}  // namespace kw

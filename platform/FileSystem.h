@@ -1,0 +1,83 @@
+// Files and folders as the rest of the program sees them: the attribute bits of the
+// desktop API mapped onto POSIX modes, exact file times, copying, renaming, and folder
+// listings that report symbolic links instead of following them into folders.
+// Thread safety: every function may be called from any thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DateTime.h"
+#include "KwException.h"
+
+namespace kw {
+
+// Attribute bits. faReadOnly: the owner has no write permission; faHidden: the name
+// starts with "."; faSysFile: neither a regular file nor a folder (devices, sockets,
+// FIFOs, dangling links); faArchive is never set.
+enum : int { faReadOnly = 1, faHidden = 2, faSysFile = 4, faDirectory = 16, faArchive = 32 };
+
+enum class TLinkKind {
+    None,         // not a symbolic link
+    ToFile,       // a link to a regular file
+    ToDirectory,  // a link to a folder: never walked, so link loops cannot trap a walker
+    ToOther,      // a link to a device, socket or FIFO
+    Dangling,     // a link whose target does not exist
+};
+
+// What a path refers to. For a link, size, time and attributes are those of the file it
+// points to (of the link itself when it dangles).
+struct TFileInfo {
+    uint64_t Size = 0;  // 0 for folders
+    TFileTime LastWrite = 0;
+    int Attr = 0;
+    TLinkKind Link = TLinkKind::None;
+    std::string LinkTarget;  // the link's text as stored, empty when not a link
+    bool IsSymLink() const { return Link != TLinkKind::None; }
+};
+
+struct TDirEntry {
+    std::string Name;  // the bare name, never "." or ".."
+    uint64_t Size = 0;
+    TFileTime LastWrite = 0;
+    int Attr = 0;
+    TLinkKind Link = TLinkKind::None;
+    // A real folder (not a link to one): the only kind a walker descends into.
+    bool IsFolderToWalk() const { return (Attr & faDirectory) != 0 && Link == TLinkKind::None; }
+};
+
+// The attributes of `path` (links followed), or -1 when it does not exist.
+int FileGetAttr(const std::string& path);
+// Removes (readOnly) or adds the owner's write permission. Throws EFileError.
+void FileSetReadOnly(const std::string& path, bool readOnly);
+
+std::optional<TFileInfo> GetFileInfo(const std::string& path);
+bool FileExists(const std::string& path);       // anything but a folder, links followed
+bool DirectoryExists(const std::string& path);  // a folder, links followed
+
+// Calls `visit` for each entry of `folder` in the system's order until it returns false.
+// Entries that vanish while being listed are skipped. Throws EFileError when the folder
+// cannot be opened.
+void ForEachDirEntry(const std::string& folder, const std::function<bool(const TDirEntry&)>& visit);
+std::vector<TDirEntry> ListDirectory(const std::string& folder);
+
+// Copies the bytes, the permission bits and the last-write time. The target is replaced
+// in one step (a half-copied target is never left behind); a read-only target is refused,
+// and so is an existing one when failIfExists. A link as target: the file it points to
+// is written. Throws EFileError.
+void CopyFile(const std::string& source, const std::string& target, bool failIfExists);
+// Removes a file (not a folder). Throws EFileError.
+void DeleteFile(const std::string& path);
+// The same without an error, for clean-up paths; true when the file is gone.
+bool TryDeleteFile(const std::string& path) noexcept;
+// Renames, refusing to replace an existing `newPath`. Throws EFileError.
+void RenameFile(const std::string& oldPath, const std::string& newPath);
+void SetFileLastWrite(const std::string& path, TFileTime time);  // throws EFileError
+
+// The whole file. Throws EFileError (Error == ENOENT when it is missing).
+std::string ReadFileBytes(const std::string& path);
+
+}  // namespace kw

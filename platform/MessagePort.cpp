@@ -1,0 +1,104 @@
+// TQueueMessagePort: a mutex-guarded queue of messages and synchronised calls that
+// the main thread drains.
+
+#include "MessagePort.h"
+
+namespace kw {
+
+TQueueMessagePort::TQueueMessagePort() : mainThread_(std::this_thread::get_id()) {}
+
+TQueueMessagePort::~TQueueMessagePort() = default;
+
+void TQueueMessagePort::SetHandler(THandler handler) {
+    handler_ = std::move(handler);
+}
+
+void TQueueMessagePort::Post(TMessage message) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(TItem{std::move(message), nullptr});
+    }
+    queued_.notify_all();
+}
+
+void TQueueMessagePort::Send(TMessage message) {
+    if (IsMainThread()) {
+        if (handler_) handler_(message);
+        return;
+    }
+    Synchronize([this, &message] {
+        if (handler_) handler_(message);
+    });
+}
+
+void TQueueMessagePort::Synchronize(const std::function<void()>& call) {
+    if (IsMainThread()) {
+        call();
+        return;
+    }
+    TSyncCall sync;
+    sync.Call = &call;
+    std::unique_lock lock(mutex_);
+    queue_.push_back(TItem{TMessage{}, &sync});
+    queued_.notify_all();
+    done_.wait(lock, [&sync] { return sync.Done; });
+    if (sync.Error) std::rethrow_exception(sync.Error);
+}
+
+void TQueueMessagePort::Complete(TSyncCall& sync, std::exception_ptr error) {
+    {
+        std::lock_guard lock(mutex_);
+        sync.Error = std::move(error);
+        sync.Done = true;
+    }
+    done_.notify_all();
+}
+
+void TQueueMessagePort::Handle(TItem& item) {
+    if (item.Sync) {
+        std::exception_ptr error;
+        try {
+            (*item.Sync->Call)();
+        } catch (...) {
+            error = std::current_exception();  // belongs to the waiting worker
+        }
+        Complete(*item.Sync, std::move(error));
+    } else if (handler_) {
+        handler_(item.Message);
+    }
+}
+
+void TQueueMessagePort::ProcessMessages() {
+    size_t count;
+    {
+        std::lock_guard lock(mutex_);
+        count = queue_.size();
+    }
+    // Only what was there on entry: a handler that posts again cannot keep us here.
+    for (; count > 0; --count) {
+        TItem item;
+        {
+            std::lock_guard lock(mutex_);
+            if (queue_.empty()) return;
+            item = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        Handle(item);
+    }
+}
+
+bool TQueueMessagePort::WaitAndProcess(std::chrono::milliseconds timeout) {
+    {
+        std::unique_lock lock(mutex_);
+        if (!queued_.wait_for(lock, timeout, [this] { return !queue_.empty(); })) return false;
+    }
+    ProcessMessages();
+    return true;
+}
+
+size_t TQueueMessagePort::PendingCount() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+}  // namespace kw
