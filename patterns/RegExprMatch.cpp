@@ -1,0 +1,472 @@
+// The matcher: runs a compiled program over the stored input by backtracking, and the
+// start-up shortcuts (required literal, anchor, first byte, first-byte set) that choose
+// where a match is tried.
+//
+// The node matcher recurses once per group bound, alternative, repeat count and loop
+// iteration along the path it is trying. Two limits keep any input from taking the
+// process down: the stack it may use is measured against a budget (reeTooComplex when
+// exceeded), and the abort flag is polled every few thousand steps (reeAborted).
+
+#include <algorithm>
+#include <cstring>
+
+#include "RegExpr.h"
+
+namespace kw {
+
+using namespace regexpr;
+
+namespace {
+
+struct RunError {
+    int code;
+};
+
+constexpr uint32_t AbortPollInterval = 4096;  // node steps between two looks at the flag
+
+inline const char* FrameAddress() {
+#if defined(__GNUC__) || defined(__clang__)
+    return static_cast<const char*>(__builtin_frame_address(0));
+#else
+    volatile char probe = 0;
+    return const_cast<const char*>(&probe);
+#endif
+}
+
+class Matcher {
+  public:
+    Matcher(const Program& program, const TRegExpr::RunConfig& config, TRegExpr::RunState& state)
+        : code_(program.code.data()), config_(config), st_(state), stackBase_(FrameAddress()) {}
+
+    // One attempt at p: all group bounds unset, then the program from its first node.
+    bool TryAt(const uint8_t* p) {
+        st_.groupStart.fill(nullptr);
+        st_.groupEnd.fill(nullptr);
+        st_.pos = p;
+        st_.loopLevel = 0;
+        if (!Match(code_ + 1)) return false;
+        st_.groupStart[0] = p;
+        st_.groupEnd[0] = st_.pos;
+        return true;
+    }
+
+    void PollAbort() const {
+        if (config_.abortFlag && config_.abortFlag->load(std::memory_order_relaxed)) {
+            throw RunError{reeAborted};
+        }
+    }
+
+  private:
+    void Enter() {
+        if (++steps_ % AbortPollInterval == 0) PollAbort();
+        const char* here = FrameAddress();
+        const size_t used = here < stackBase_ ? stackBase_ - here : here - stackBase_;
+        if (used > config_.stackBudget) throw RunError{reeTooComplex};
+    }
+
+    bool IsSeparator(uint8_t c) const { return config_.lineSeparators.Has(c); }
+
+    // The paired separator's two bytes start at p.
+    bool PairAt(const uint8_t* p) const {
+        return config_.hasPair && p + 1 < st_.end && p[0] == config_.pairFirst &&
+               p[1] == config_.pairSecond;
+    }
+
+    bool AtLineStart() const {
+        const uint8_t* p = st_.pos;
+        if (p == st_.start) return true;
+        if (!IsSeparator(p[-1])) return false;
+        return !(p - 1 >= st_.start && PairAt(p - 1));
+    }
+
+    bool AtLineEnd() const {
+        const uint8_t* p = st_.pos;
+        if (p >= st_.end) return true;
+        if (!IsSeparator(*p)) return false;
+        return !(p > st_.start && PairAt(p - 1));
+    }
+
+    bool MatchOne(const uint8_t* node);
+    bool Match(const uint8_t* node);
+    bool MatchBranch(const uint8_t* node);
+    bool MatchGroupBound(const uint8_t* node, const uint8_t* next);
+    bool MatchRepeat(const uint8_t* node, const uint8_t* next);
+    bool TryRepeatCount(const uint8_t* at, int required, const uint8_t* next);
+    size_t CountRepeats(const uint8_t* repeated, size_t min, size_t max, size_t& unit) const;
+    bool MatchLoopEntry(const uint8_t* next);
+    bool MatchLoop(const uint8_t* node, const uint8_t* next);
+    bool BackRefBounds(uint8_t group, const uint8_t*& from, size_t& length) const;
+    bool MatchBackRef(uint8_t group, bool ignoreCase);
+
+    const uint8_t* code_;
+    const TRegExpr::RunConfig& config_;
+    TRegExpr::RunState& st_;
+    const char* stackBase_;
+    uint32_t steps_ = 0;
+};
+
+// Tests a node that consumes nothing or exactly its own bytes; false when it fails.
+bool Matcher::MatchOne(const uint8_t* node) {
+    const uint8_t* op = Operand(node);
+    const uint8_t*& pos = st_.pos;
+    const uint8_t* end = st_.end;
+    const uint8_t* inv = config_.tables->invertCase.data();
+    switch (node[0]) {
+        case nkInputStart:
+            return pos == st_.start;
+        case nkInputEnd:
+            return pos >= end;
+        case nkLineStart:
+            return AtLineStart();
+        case nkLineEnd:
+            return AtLineEnd();
+        case nkAny:
+            return pos < end && ++pos;
+        case nkAnyButSep:
+            if (pos >= end || IsSeparator(*pos) || PairAt(pos)) return false;
+            ++pos;
+            return true;
+        case nkDigit:
+            if (pos >= end || *pos < '0' || *pos > '9') return false;
+            ++pos;
+            return true;
+        case nkNotDigit:
+            if (pos >= end || (*pos >= '0' && *pos <= '9')) return false;
+            ++pos;
+            return true;
+        case nkLiteral: {
+            const uint8_t* p = pos;
+            for (const uint8_t* l = op; *l; ++l, ++p) {
+                if (p >= end || *p != *l) return false;
+            }
+            pos = p;
+            return true;
+        }
+        case nkLiteralCI: {
+            const uint8_t* p = pos;
+            for (const uint8_t* l = op; *l; ++l, ++p) {
+                if (p >= end || (*p != *l && *p != inv[*l])) return false;
+            }
+            pos = p;
+            return true;
+        }
+        case nkSmallSet:
+            // Bytes before the input end are never 0, so an empty set (0 0 0) never matches.
+            if (pos >= end || (*pos != op[0] && *pos != op[1] && *pos != op[2])) return false;
+            ++pos;
+            return true;
+        case nkSmallNegSet:
+            if (pos >= end || *pos == op[0] || *pos == op[1] || *pos == op[2]) return false;
+            ++pos;
+            return true;
+        case nkFullSet:
+            if (pos >= end || !((op[*pos >> 3] >> (*pos & 7)) & 1)) return false;
+            ++pos;
+            return true;
+        case nkBackRef:
+        case nkBackRefCI:
+            return MatchBackRef(op[0], node[0] == nkBackRefCI);
+        default:  // nothing, comment, back
+            return true;
+    }
+}
+
+// The rest of the program from node on.
+bool Matcher::Match(const uint8_t* node) {
+    Enter();
+    for (;;) {
+        if (node == nullptr) throw RunError{reeNoEndOfProgram};
+        const uint8_t kind = node[0];
+        const uint8_t* next = NextNode(node);
+        switch (kind) {
+            case nkEnd:
+                return true;
+            case nkBranch:
+                if (next != nullptr && next[0] == nkBranch) return MatchBranch(node);
+                next = Operand(node);  // a single alternative: go on into it
+                break;
+            case nkStar:
+            case nkPlus:
+            case nkCounted:
+            case nkLazyStar:
+            case nkLazyPlus:
+            case nkLazyCounted:
+                return MatchRepeat(node, next);
+            case nkLoopEntry:
+                return MatchLoopEntry(next);
+            case nkLoop:
+            case nkLazyLoop:
+                return MatchLoop(node, next);
+            case nkInputStart:
+            case nkInputEnd:
+            case nkAny:
+            case nkNothing:
+            case nkBack:
+            case nkLiteral:
+            case nkDigit:
+            case nkNotDigit:
+            case nkComment:
+            case nkLiteralCI:
+            case nkSmallSet:
+            case nkSmallNegSet:
+            case nkFullSet:
+            case nkBackRef:
+            case nkBackRefCI:
+            case nkLineStart:
+            case nkLineEnd:
+            case nkAnyButSep:
+                if (!MatchOne(node)) return false;
+                break;
+            default:
+                if (IsGroupOpen(kind) || IsGroupClose(kind)) return MatchGroupBound(node, next);
+                throw RunError{reeCorruptNodeKind};
+        }
+        node = next;
+    }
+}
+
+// A chain of alternatives: each in order from the same position until one matches the
+// rest of the program.
+bool Matcher::MatchBranch(const uint8_t* node) {
+    const uint8_t* saved = st_.pos;
+    for (const uint8_t* b = node; b != nullptr && b[0] == nkBranch; b = NextNode(b)) {
+        st_.pos = saved;
+        if (Match(Operand(b))) return true;
+    }
+    st_.pos = saved;
+    return false;
+}
+
+bool Matcher::MatchGroupBound(const uint8_t* node, const uint8_t* next) {
+    const bool open = IsGroupOpen(node[0]);
+    const int n = open ? node[0] - nkOpenBase : node[0] - nkCloseBase;
+    const uint8_t*& bound = open ? st_.groupStart[n] : st_.groupEnd[n];
+    const uint8_t* old = bound;
+    bound = st_.pos;
+    if (Match(next)) return true;
+    bound = old;
+    return false;
+}
+
+bool Matcher::BackRefBounds(uint8_t group, const uint8_t*& from, size_t& length) const {
+    if (group > MaxGroups) return false;
+    from = st_.groupStart[group];
+    const uint8_t* to = st_.groupEnd[group];
+    // A group reopened by a later loop iteration may, for a moment, start after its
+    // old end; it has no text to refer to until it closes again.
+    if (from == nullptr || to == nullptr || to < from) return false;
+    length = static_cast<size_t>(to - from);
+    return true;
+}
+
+bool Matcher::MatchBackRef(uint8_t group, bool ignoreCase) {
+    const uint8_t* from;
+    size_t length;
+    if (!BackRefBounds(group, from, length)) return false;
+    if (static_cast<size_t>(st_.end - st_.pos) < length) return false;
+    const uint8_t* inv = config_.tables->invertCase.data();
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t c = st_.pos[i];
+        if (c != from[i] && !(ignoreCase && c == inv[from[i]])) return false;
+    }
+    st_.pos += length;
+    return true;
+}
+
+size_t Matcher::CountRepeats(const uint8_t* repeated, size_t min, size_t max, size_t& unit) const {
+    const uint8_t* p = st_.pos;
+    const uint8_t* op = Operand(repeated);
+    const uint8_t* inv = config_.tables->invertCase.data();
+    const size_t limit = std::min(max, static_cast<size_t>(st_.end - p));
+    size_t n = 0;
+    unit = 1;
+    switch (repeated[0]) {
+        case nkAny:
+            return limit;
+        case nkLiteral:
+            while (n < limit && p[n] == op[0]) ++n;
+            return n;
+        case nkLiteralCI:
+            while (n < limit && (p[n] == op[0] || p[n] == inv[op[0]])) ++n;
+            return n;
+        case nkDigit:
+            while (n < limit && p[n] >= '0' && p[n] <= '9') ++n;
+            return n;
+        case nkNotDigit:
+            while (n < limit && (p[n] < '0' || p[n] > '9')) ++n;
+            return n;
+        case nkSmallSet:
+            while (n < limit && (p[n] == op[0] || p[n] == op[1] || p[n] == op[2])) ++n;
+            return n;
+        case nkSmallNegSet:
+            while (n < limit && p[n] != op[0] && p[n] != op[1] && p[n] != op[2]) ++n;
+            return n;
+        case nkFullSet:
+            while (n < limit && ((op[p[n] >> 3] >> (p[n] & 7)) & 1)) ++n;
+            return n;
+        case nkBackRef:
+        case nkBackRefCI: {
+            const uint8_t* from;
+            size_t length;
+            if (!BackRefBounds(op[0], from, length)) return 0;
+            if (length == 0) {
+                // Every repetition of the empty text ends where it began: count the
+                // fewest that satisfy the minimum instead of up to the maximum.
+                unit = 0;
+                return std::min(max, std::max<size_t>(min, 1));
+            }
+            unit = length;
+            const bool ignoreCase = repeated[0] == nkBackRefCI;
+            for (; n < max && static_cast<size_t>(st_.end - p) >= length; ++n, p += length) {
+                for (size_t i = 0; i < length; ++i) {
+                    if (p[i] != from[i] && !(ignoreCase && p[i] == inv[from[i]])) return n;
+                }
+            }
+            return n;
+        }
+        default:
+            throw RunError{reeRepeatOfUncountable};
+    }
+}
+
+// Tries the rest of the program after a repeat that ended at `at`.
+bool Matcher::TryRepeatCount(const uint8_t* at, int required, const uint8_t* next) {
+    if (required >= 0 && (at >= st_.end || *at != required)) return false;
+    st_.pos = at;
+    const auto savedCounts = st_.loopCount;
+    const int savedLevel = st_.loopLevel;
+    if (Match(next)) return true;
+    st_.loopCount = savedCounts;
+    st_.loopLevel = savedLevel;
+    return false;
+}
+
+bool Matcher::MatchRepeat(const uint8_t* node, const uint8_t* next) {
+    const uint8_t kind = node[0];
+    const uint8_t* repeated = Operand(node);
+    size_t min = 0, max = UnboundedRepeat;
+    if (kind == nkPlus || kind == nkLazyPlus) min = 1;
+    if (kind == nkCounted || kind == nkLazyCounted) {
+        min = static_cast<size_t>(std::max(0, ReadInt32(repeated)));
+        max = static_cast<size_t>(std::max(0, ReadInt32(repeated + 4)));
+        repeated += 8;
+    }
+    const int required = next != nullptr && next[0] == nkLiteral ? Operand(next)[0] : -1;
+    const uint8_t* from = st_.pos;
+    size_t unit;
+    const size_t count = CountRepeats(repeated, min, max, unit);
+    if (count < min) return false;
+    if (kind == nkStar || kind == nkPlus || kind == nkCounted) {
+        for (size_t k = count + 1; k-- > min;) {
+            if (TryRepeatCount(from + k * unit, required, next)) return true;
+        }
+    } else {
+        for (size_t k = min; k <= count; ++k) {
+            if (TryRepeatCount(from + k * unit, required, next)) return true;
+        }
+    }
+    st_.pos = from;
+    return false;
+}
+
+bool Matcher::MatchLoopEntry(const uint8_t* next) {
+    if (st_.loopLevel >= MaxLoopNesting) throw RunError{reeLoopsTooDeep};
+    const int level = st_.loopLevel;
+    const int32_t oldCount = st_.loopCount[level];
+    const uint8_t* saved = st_.pos;
+    st_.loopLevel = level + 1;
+    st_.loopCount[level] = 0;
+    const bool matched = Match(next);
+    st_.loopLevel = level;
+    if (!matched) {
+        st_.loopCount[level] = oldCount;
+        st_.pos = saved;
+    }
+    return matched;
+}
+
+// A loop node: one more pass through the body, or on to the rest of the program, in the
+// order the loop's greed asks for. Every path that fails puts back the position, the
+// level and this loop's counter, so a deeper attempt that reused the slot leaves no trace.
+bool Matcher::MatchLoop(const uint8_t* node, const uint8_t* next) {
+    const int level = st_.loopLevel;
+    if (level == 0) throw RunError{reeLoopOutsideLoop};
+    const uint8_t* op = Operand(node);
+    const int32_t min = ReadInt32(op);
+    const int32_t max = ReadInt32(op + 4);
+    const uint8_t* body = node - ReadInt32(op + 8);
+    int32_t& counter = st_.loopCount[level - 1];
+    const int32_t count = counter;
+    const uint8_t* saved = st_.pos;
+
+    auto tryBody = [&]() {
+        counter = count + 1;
+        const bool matched = Match(body);
+        st_.loopLevel = level;
+        st_.loopCount[level - 1] = matched ? st_.loopCount[level - 1] : count;
+        if (!matched) st_.pos = saved;
+        return matched;
+    };
+    auto tryRest = [&]() {
+        st_.loopLevel = level - 1;
+        const bool matched = Match(next);
+        st_.loopLevel = level;
+        if (!matched) {
+            st_.loopCount[level - 1] = count;
+            st_.pos = saved;
+        }
+        return matched;
+    };
+
+    if (count < min) return tryBody();
+    if (node[0] == nkLoop) {
+        if (count < max && tryBody()) return true;
+        return tryRest();
+    }
+    if (tryRest()) return true;
+    return count < max && tryBody();
+}
+
+}  // namespace
+
+bool TRegExpr::SearchFrom(const uint8_t* s) {
+    RunConfig config;
+    config.tables = &tables_;
+    for (char c : lineSeparators_) config.lineSeparators.Add(static_cast<uint8_t>(c));
+    config.hasPair = hasPair_;
+    config.pairFirst = pairFirst_;
+    config.pairSecond = pairSecond_;
+    config.abortFlag = abortFlag_;
+    config.stackBudget = stackBudget_;
+
+    const Program& p = *program_;
+    const uint8_t* end = run_.end;
+    Matcher matcher(p, config, run_);
+    try {
+        if (p.requiredLength > 0) {
+            const std::string_view rest(reinterpret_cast<const char*>(s),
+                                        static_cast<size_t>(end - s));
+            if (rest.find(p.RequiredLiteral()) == std::string_view::npos) return false;
+        }
+        if (p.anchored) return matcher.TryAt(s);
+        if (p.firstByte != 0) {
+            for (const uint8_t* q = s; q < end; ++q) {
+                q = static_cast<const uint8_t*>(std::memchr(q, p.firstByte, end - q));
+                if (q == nullptr) return false;
+                if (matcher.TryAt(q)) return true;
+            }
+            return false;
+        }
+        for (const uint8_t* q = s; q < end; ++q) {
+            if (p.firstSet.Has(*q) && matcher.TryAt(q)) return true;
+            if (((q - s) & 0xFFFFF) == 0) matcher.PollAbort();
+        }
+        return false;
+    } catch (const RunError& e) {
+        run_.groupStart.fill(nullptr);
+        run_.groupEnd.fill(nullptr);
+        RaiseError(e.code);
+    }
+}
+
+}  // namespace kw
