@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "LangText.h"
+#include "ProgramPath.h"
 #include "uEscStr.h"
 
 namespace kw {
@@ -30,15 +31,6 @@ std::string WithTrailingSeparator(std::string folder) {
     return folder;
 }
 
-// The folder of the running executable. Falls back to the working folder where
-// the system does not tell (the settings then simply start from their defaults).
-std::string RunningProgramFolder() {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) return std::filesystem::current_path(ec).string();
-    return exe.parent_path().string();
-}
-
 void SetLanguageFile(std::unique_ptr<TIniFile> file) {
     std::unique_lock lock(languageFileLock);
     LanguageFile = std::move(file);
@@ -51,7 +43,7 @@ std::shared_mutex& LanguageFileLock() {
 }
 
 void InitSettings() {
-    InitSettings(RunningProgramFolder());
+    InitSettings(ExecutableFolder());
 }
 
 void InitSettings(const std::string& programFolder) {
