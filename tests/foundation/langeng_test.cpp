@@ -14,7 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "DateTime.h"
+#include "IniFile.h"
 #include "KwException.h"
+#include "TextFormat.h"
 #include "uEscStr.h"
 
 namespace kw {
@@ -412,9 +415,11 @@ std::string ValueOf(std::string_view raw) {
     return value;
 }
 
+const char* const LanguageFilePath = KW_SOURCE_DIR "/lang/langeng.ini";
+
 LanguageFile ReadLanguageFile() {
     LanguageFile file;
-    std::ifstream in(KW_SOURCE_DIR "/lang/langeng.ini", std::ios::binary);
+    std::ifstream in(LanguageFilePath, std::ios::binary);
     file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::string section;
     size_t start = 0;
@@ -583,6 +588,43 @@ TEST(LanguageFileEnglish, PlaceholdersMatchWhatTheCallerPasses) {
     }
 }
 
+// The program's own INI reader must see the same values as the reader above.
+TEST(LanguageFileEnglish, TheProfileReaderReadsTheSameTexts) {
+    const TIniFile ini(LanguageFilePath);
+    EXPECT_EQ(ini.ReadString("Language", "Name", ""), "English");
+    const auto& strings = File().sections.at("String");
+    for (const RegisterRow& row : Register) {
+        const std::string key = KeyOf(row.number);
+        EXPECT_EQ(ini.ReadString("String", key, "<missing>"), strings.at(key)) << "text " << key;
+    }
+}
+
+// Formatting with values of the kinds the callers pass leaves no placeholder behind
+// and puts every value in.
+TEST(LanguageFileEnglish, FormattingFillsEveryPlaceholder) {
+    for (const RegisterRow& row : Register) {
+        if (row.placeholders == Plain) continue;
+        std::vector<FormatArg> values;
+        std::vector<std::string> texts;
+        const std::string placeholders = row.placeholders;
+        for (size_t i = 0; i < placeholders.size(); ++i) {
+            if (placeholders[i] != '%') continue;
+            const char kind = placeholders[placeholders.find_first_of("sdn", i)];
+            if (kind == 's') {
+                texts.push_back("<value " + std::to_string(texts.size()) + ">");
+                values.emplace_back(texts.back());
+            } else {
+                values.emplace_back(int64_t{4321});
+            }
+        }
+        const std::string text = TextOf(row.number);
+        const std::string formatted = FormatText(text, values);
+        SCOPED_TRACE("text " + std::to_string(row.number) + ": " + formatted);
+        EXPECT_EQ(formatted.find('%'), std::string::npos);
+        for (const std::string& value : texts) EXPECT_NE(formatted.find(value), std::string::npos);
+    }
+}
+
 // Texts decoded from escapes show the characters the user must type.
 TEST(LanguageFileEnglish, EscapedExamplesDecodeToWhatTheUserTypes) {
     EXPECT_NE(TextOf(90).find("\\t stands for a tab"), std::string::npos) << TextOf(90);
@@ -595,8 +637,8 @@ TEST(LanguageFileEnglish, DurationPatternHoldsOnlyTimeFields) {
     const std::string pattern = TextOf(229);
     EXPECT_EQ(pattern.find_first_not_of("hnsz:. "), std::string::npos)
         << "a date field would print the epoch in a duration: " << pattern;
-    for (const char field : {'h', 'n', 's'})
-        EXPECT_NE(pattern.find(field), std::string::npos) << pattern;
+    const TDateTime oneHourTwoMinutesThreeSeconds = (3600 + 2 * 60 + 3) / 86400.0;
+    EXPECT_EQ(FormatDateTime(pattern, oneHourTwoMinutesThreeSeconds), "01:02:03") << pattern;
 }
 
 // The letter after "&" that a caption offers as its keyboard accelerator, or 0.
