@@ -1,0 +1,353 @@
+// The matcher: match and group positions for every node kind, the start-up shortcuts'
+// rule for empty matches, lines and separators, continuing runs, the run errors, and the
+// limits that keep a run from overflowing the stack or ignoring Abort.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RegExpr.h"
+#include "TestSettings.h"
+
+namespace kw {
+namespace {
+
+// Modifier letters applied to a new engine before a case runs, e.g. "-s" or "im".
+void ApplyModifiers(TRegExpr& re, const std::string& letters) {
+    unsigned modifiers = re.Modifiers();
+    ASSERT_TRUE(TRegExpr::ParseModifierLetters(letters, modifiers));
+    const unsigned bits[] = {rmI, rmR, rmS, rmG, rmM, rmX};
+    for (int index = 1; index <= 6; ++index) {
+        re.SetModifierByIndex(index, (modifiers & bits[index - 1]) != 0);
+    }
+}
+
+// "pos,len" of groups 0..2 ("-" for unset), or "none" when nothing matched.
+std::string Outcome(TRegExpr& re, std::string_view text) {
+    if (!re.ExecText(text)) return "none";
+    std::string out;
+    for (int n = 0; n <= 2; ++n) {
+        if (n > 0) out += " ";
+        out += re.GroupPos(n) < 0
+                   ? "-"
+                   : std::to_string(re.GroupPos(n)) + "," + std::to_string(re.GroupLen(n));
+    }
+    return out;
+}
+
+struct MatchCase {
+    const char* expression;
+    const char* modifiers;
+    std::string text;
+    const char* expected;  // Outcome()
+};
+
+void RunCases(const std::vector<MatchCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.expression) + " on \"" + c.text + "\" with " + c.modifiers);
+        TRegExpr re;
+        ApplyModifiers(re, c.modifiers);
+        re.SetExpressionText(c.expression);
+        EXPECT_EQ(Outcome(re, c.text), c.expected);
+    }
+}
+
+TEST(RegExprMatch, AtomsAndGroups) {
+    RunCases({
+        {"abc", "", "xxabcx", "3,3 - -"},
+        {"ab*", "", "abbbc", "1,4 - -"},
+        {"abc*", "", "abx", "1,2 - -"},
+        {"a{x", "", "aa{x", "2,3 - -"},
+        {"a{,3}", "", "a{,3}", "1,5 - -"},
+        {"{3}", "", "{3}", "1,3 - -"},
+        {"\\q\\b", "", "qb", "1,2 - -"},
+        {"\\t\\n\\r\\f\\a\\e\\x41\\x7a", "",
+         "\t\n\r\f\a\x1b"
+         "Az",
+         "1,8 - -"},
+        {"a\\x00b", "", std::string("ab"), "none"},
+        {"[]a]+", "", "x]a]", "2,3 - -"},
+        {"[a-]+", "", "x-a-", "2,3 - -"},
+        {"[a-\\d]+", "", "x-a5b", "2,3 - -"},
+        {"[\\d-z]+", "", "a0-za", "2,3 - -"},
+        {"[a-c-e]+", "", "-bed", "1,3 - -"},
+        {"[^\\W\\d]+", "", "1ab_2", "2,3 - -"},
+        {"[\\x41-\\x43]+", "", "zABCD", "2,3 - -"},
+        {"\\s+\\S", "", "a \t\r\nb", "2,5 - -"},
+        {"\\w+", "", "  ab_9 ", "3,4 - -"},
+        {"\\W", "", "ab!", "3,1 - -"},
+        {"\\d+\\D", "", "a12b", "2,3 - -"},
+        {"(a)|b", "", "b", "1,1 - -"},
+        {"(a)(b)?", "", "a", "1,1 1,1 -"},
+        {"(a(b)c)", "", "xabc", "2,3 2,3 3,1"},
+        {"(a|ab)(c|bcd)", "", "abcd", "1,4 1,1 2,3"},
+        {"(a+)+b", "", "aaab", "1,4 1,3 -"},
+        {"(a*)b", "", "b", "1,1 1,0 -"},
+        {"(a)*b", "", "aab", "1,3 2,1 -"},
+        {"(\\d+)-\\1", "", "12-12", "1,5 1,2 -"},
+        {"(\\d+)-\\1", "", "12-13", "none"},
+        {"(a)\\1", "i", "aA", "1,2 1,1 -"},
+        {"(a)\\1", "", "aA", "none"},
+        {"(a)|\\1x", "", "x", "none"},  // an unset group fails
+        {"(a*)\\1*b", "", "b", "1,1 1,0 -"},
+        {"(ab)\\1{2}", "", "abababab", "1,6 1,2 -"},
+        {"(a)\\1{2,}?", "", "aaaa", "1,3 1,1 -"},
+    });
+}
+
+TEST(RegExprMatch, Quantifiers) {
+    RunCases({
+        {"a{2,3}?", "", "aaaa", "1,2 - -"},
+        {"a{2,3}", "", "aaaa", "1,3 - -"},
+        {"a{2}", "", "a aa", "3,2 - -"},
+        {"a{2,}", "", "aaaaa", "1,5 - -"},
+        {"a{0}b", "", "ab", "2,1 - -"},
+        {"a*?b", "", "aab", "1,3 - -"},
+        {"a+?", "", "aaa", "1,1 - -"},
+        {"a??b", "", "ab", "1,2 - -"},
+        {"a*", "-g", "aaa", "1,0 - -"},
+        {"a+", "-g", "aaa", "1,1 - -"},
+        {"a+?", "-g", "aaa", "1,1 - -"},
+        {"(ab)+", "", "ababa", "1,4 3,2 -"},
+        {"(ab)+?", "", "ababa", "1,2 1,2 -"},
+        {"(ab)*?c", "", "ababc", "1,5 3,2 -"},
+        {"(ab){2}", "", "abababab", "1,4 3,2 -"},
+        {"(ab){1,2}?c", "", "ababc", "1,5 3,2 -"},
+        {"(a|b){2,3}c", "", "ababc", "2,4 4,1 -"},
+        {"(a|b){2,3}?b", "", "ababc", "1,4 3,1 -"},
+        {"((a)|b)+", "", "ab", "1,2 2,1 1,1"},
+        {"(a(b)?)+", "", "aba", "1,3 3,1 2,1"},  // an inner group keeps its last text
+        {"(x)??a", "", "xa", "1,2 1,1 -"},
+        {"(x)??x", "", "xx", "1,1 - -"},
+        {"((a){1,2}b){2}", "", "aabab", "1,5 4,2 4,1"},
+        {"(a|ab){1,2}?c", "", "abc", "1,3 1,2 -"},
+        {".*c", "", "abcbc", "1,5 - -"},
+        {"[ab]*c", "", "abcbc", "1,3 - -"},
+        {"(.)*c", "-s", "abcbc", "1,5 4,1 -"},  // '.' without s is complex
+    });
+}
+
+TEST(RegExprMatch, EmptyMatchesOnlyWhereAMatchCanStart) {
+    RunCases({
+        {"x*", "", "abc", "none"},
+        {"x*", "", "axb", "2,1 - -"},
+        {"$", "", "abc", "none"},
+        {"\\d|\\D", "", "abc", "1,1 - -"},
+        {"^", "", "abc", "1,0 - -"},
+        {"^", "", "", "1,0 - -"},
+        {"a*", "", "", "none"},
+        {"a?", "", "bab", "2,1 - -"},
+        {"a*?", "", "ba", "2,0 - -"},
+        {"(a|)", "", "b", "none"},
+        {"^$", "", "", "1,0 - -"},
+    });
+}
+
+TEST(RegExprMatch, LinesAndSeparators) {
+    RunCases({
+        {"^b", "m", "a\r\nb", "4,1 - -"},
+        {"^b", "", "a\r\nb", "none"},
+        {"^\\n", "m", "a\r\nb", "none"},  // no line start between CR and LF
+        {"^\\n", "m", "a\n\nb", "3,1 - -"},
+        {"\\r$", "m", "a\r\nb", "none"},  // no line end between CR and LF
+        {"a$", "m", "xa\r\nb", "2,1 - -"},
+        {"a$", "m", "xa\rb", "2,1 - -"},
+        {"a$", "", "xa\r\n", "none"},
+        {"a$", "", "xa", "2,1 - -"},
+        {"a\\Z", "m", "a\nb", "none"},
+        {"\\Ab", "m", "a\nb", "none"},
+        {"^[ab]$", "m", "\nb\n", "2,1 - -"},
+        {"a.b", "-s", "a\rb", "none"},
+        {"a.b", "-s", "a\nb", "none"},
+        {"a.b", "-s", "a-b", "1,3 - -"},
+        {"a.b", "", "a\nb", "1,3 - -"},
+        {"a.*", "", "ab\r\nc", "1,5 - -"},
+        {"a.*", "-s", "ab\r\nc", "1,2 - -"},
+    });
+}
+
+TEST(RegExprMatch, CaseInsensitiveAndCyrillicRanges) {
+    RunCases({
+        {"abc", "i", "xAbC", "2,3 - -"},
+        {"[a-c]+", "i", "xAbCd", "2,3 - -"},
+        {"[^a]", "i", "Ab", "2,1 - -"},
+        {"a*b", "i", "AaB", "1,3 - -"},
+        // Code page 1251: а-я (224..255) takes ё (184) along, А-Я (192..223) Ё (168).
+        {"[\xE0-\xFF]", "", "\xB8", "1,1 - -"},
+        {"[\xE0-\xFF]", "-r", "\xB8", "none"},
+        {"[\xC0-\xDF]", "", "\xA8", "1,1 - -"},
+        {"[\xE0-\xDF]+", "", "\xA8\xB8\xC0\xFF", "1,4 - -"},
+        // Only ASCII letters change case: other bytes are parts of UTF-8 characters.
+        {"\xC3\xA9", "i", "\xC3\x89", "none"},
+    });
+}
+
+TEST(RegExprMatch, TextEndsAtItsFirstZeroByte) {
+    TRegExpr re;
+    re.SetExpressionText("c");
+    EXPECT_FALSE(re.ExecText(std::string_view("ab\0cd", 5)));
+    re.SetExpressionText("b$");
+    EXPECT_TRUE(re.ExecText(std::string_view("ab\0cd", 5)));
+    EXPECT_TRUE(re.ExecText("xxb", 0));  // length 0: up to the 0 byte
+    EXPECT_EQ(re.GroupPos(0), 3);
+}
+
+TEST(RegExprExec, ContinuingAndPositions) {
+    TRegExpr re;
+    re.SetExpressionText("a*?");
+    ASSERT_TRUE(re.ExecText("aab"));
+    EXPECT_EQ(re.GroupPos(0), 1);
+    EXPECT_EQ(re.GroupLen(0), 0);
+    ASSERT_TRUE(re.ExecAgain());  // an empty match moves on by one
+    EXPECT_EQ(re.GroupPos(0), 2);
+    EXPECT_FALSE(re.ExecAgain());
+    EXPECT_EQ(re.GroupPos(0), -1);  // a failed run leaves the groups unset
+
+    re.SetExpressionText("(\\d+)");
+    ASSERT_TRUE(re.ExecText("a1b22c333"));
+    std::vector<std::pair<int64_t, int64_t>> found;
+    do {
+        found.emplace_back(re.GroupPos(1), re.GroupLen(1));
+    } while (re.ExecAgain());
+    EXPECT_EQ(found, (std::vector<std::pair<int64_t, int64_t>>{{2, 1}, {4, 2}, {7, 3}}));
+
+    ASSERT_TRUE(re.ExecFrom(5));
+    EXPECT_EQ(re.GroupPos(0), 5);
+    EXPECT_EQ(re.GroupLen(0), 1);
+    EXPECT_FALSE(re.ExecFrom(7, 6));  // the text ends after byte 6
+    EXPECT_TRUE(re.ExecFrom(7, 8));
+    EXPECT_EQ(re.GroupLen(0), 2);  // and the repeat stops at the end given
+    EXPECT_FALSE(re.ExecFrom(11));
+    EXPECT_FALSE(re.ExecFrom(10));
+    for (int n : {-1, 15, 3}) {
+        EXPECT_EQ(re.GroupPos(n), -1);
+        EXPECT_EQ(re.GroupLen(n), -1);
+    }
+
+    // A changed modifier recompiles before the next run.
+    re.SetExpressionText("A");
+    EXPECT_FALSE(re.ExecText("a"));
+    re.SetModifierByIndex(1, true);
+    EXPECT_TRUE(re.ExecText("a"));
+}
+
+TEST(RegExprExec, RunErrors) {
+    test::TestProgramFolder folder({{1031, "no input"},
+                                    {1032, "bad position"},
+                                    {1033, "no match yet"},
+                                    {1038, "loops too deep"}});
+    const auto code = [](auto&& run) {
+        try {
+            run();
+        } catch (const ERegExpr& e) {
+            EXPECT_EQ(e.CompilePos, 0);
+            return e.ErrorCode;
+        }
+        return 0;
+    };
+    TRegExpr re;
+    re.SetExpressionText("a");
+    EXPECT_EQ(code([&] { re.ExecFrom(1); }), 1031);
+    EXPECT_EQ(code([&] { re.ExecAgain(); }), 1033);
+    re.ExecText("b");
+    EXPECT_EQ(code([&] { re.ExecFrom(0); }), 1032);
+    EXPECT_EQ(code([&] { re.ExecFrom(-3); }), 1032);
+    EXPECT_EQ(code([&] { re.ExecAgain(); }), 1033);
+
+    // Eleven complex loops inside each other.
+    std::string nested = "a";
+    for (int i = 0; i < 11; ++i) nested = "(" + nested + "){1,2}";
+    re.SetExpressionText(nested);
+    EXPECT_EQ(code([&] { re.ExecText("aa"); }), 1038);
+    nested = "a";
+    for (int i = 0; i < 10; ++i) nested = "(" + nested + "){1,2}";
+    re.SetExpressionText(nested);
+    EXPECT_TRUE(re.ExecText("aa"));
+}
+
+TEST(RegExprLimits, DeepRecursionIsAnErrorNotACrash) {
+    test::TestProgramFolder folder({{1041, "too complex"}});
+    const std::string text(100000, 'a');
+    TRegExpr re;
+    for (const char* expression :
+         {"(a|aa)*[bc]", "(a|b)*\\d", "(a)+\\d", "(ab|a)*?\\d", "(a){1,}?$"}) {
+        SCOPED_TRACE(expression);
+        re.SetExpressionText(expression);
+        try {
+            EXPECT_FALSE(re.ExecText(text));
+            ADD_FAILURE() << "expected the stack budget to run out";
+        } catch (const ERegExpr& e) {
+            EXPECT_EQ(e.ErrorCode, reeTooComplex);
+            EXPECT_EQ(e.Message(), "too complex");
+        }
+        EXPECT_EQ(re.GroupPos(0), -1);
+    }
+    // Flat repeats of single bytes do not recurse per byte.
+    re.SetExpressionText("a*b|a+$");
+    ASSERT_TRUE(re.ExecText(text));
+    EXPECT_EQ(re.GroupLen(0), 100000);
+    // The same object runs on after the error, and a small budget is honoured.
+    re.SetExpressionText("(a)*");
+    re.SetStackBudget(16 * 1024);
+    EXPECT_THROW(re.ExecText(text.substr(0, 2000)), ERegExpr);
+    re.SetStackBudget(TRegExpr::DefaultStackBudget());
+    EXPECT_TRUE(re.ExecText(text.substr(0, 500)));
+    EXPECT_EQ(re.GroupLen(0), 500);
+    // Nested empty-capable loops are refused when compiling.
+    re.SetExpressionText("((a*)*)*");
+    EXPECT_THROW(re.CompileExpression(), ERegExpr);
+}
+
+TEST(RegExprLimits, AbortStopsACatastrophicRun) {
+    test::TestProgramFolder folder({{1042, "aborted"}});
+    std::atomic<bool> aborted{false};
+    TRegExpr re;
+    re.SetAbortFlag(&aborted);
+    re.SetExpressionText("(a|aa)*[cd]");  // exponential in the length of the a-run
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        aborted = true;
+    });
+    int code = 0;
+    try {
+        re.ExecText(std::string(60, 'a') + "b");
+    } catch (const ERegExpr& e) {
+        code = e.ErrorCode;
+    }
+    stopper.join();
+    EXPECT_EQ(code, reeAborted);
+    // The flag stays set: a fresh run stops at once, even in a long plain scan.
+    EXPECT_THROW(re.ExecText(std::string(60, 'a')), ERegExpr);
+    aborted = false;
+    re.SetExpressionText("c");
+    EXPECT_FALSE(re.ExecText(std::string(60, 'a')));
+}
+
+TEST(RegExprExec, SeparateObjectsDoNotShareState) {
+    TRegExpr search, check;
+    search.SetExpressionText("(b+)");
+    check.SetExpressionText("(a)");
+    ASSERT_TRUE(search.ExecText("abba"));
+    ASSERT_TRUE(check.ExecText("xa"));
+    EXPECT_EQ(search.GroupPos(1), 2);
+    EXPECT_EQ(search.GroupLen(1), 2);
+    EXPECT_EQ(check.GroupPos(1), 2);
+    EXPECT_FALSE(search.ExecAgain());
+}
+
+TEST(RegExprExec, PairedSeparatorSetting) {
+    TRegExpr re;
+    re.SetModifierByIndex(5, true);  // m
+    re.SetExpressionText("^\\n");
+    EXPECT_FALSE(re.ExecText("a\r\nb"));
+    re.SetPairedSeparator("");  // no pair: LF after CR starts a line of its own
+    EXPECT_TRUE(re.ExecText("a\r\nb"));
+    re.SetPairedSeparator("\r\n");
+    EXPECT_FALSE(re.ExecText("a\r\nb"));
+}
+
+}  // namespace
+}  // namespace kw
