@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "LangText.h"
+#include "ProgramPath.h"
 #include "Settings.h"
 #include "TestSettings.h"
 
@@ -82,8 +83,8 @@ TEST(InitSettings, MissingLanguageFileGivesEmptyTexts) {
 
 TEST(InitSettings, WithoutAFolderUsesTheRunningProgramsFolder) {
     InitSettings();
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe");
-    EXPECT_EQ(ProgramFolder, exe.parent_path().string() + "/");
+    EXPECT_EQ(ProgramFolder, ExecutableFolder());
+    EXPECT_EQ(ProgramFolder.back(), '/');
     DoneSettings();
 }
 
