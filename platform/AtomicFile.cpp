@@ -36,11 +36,6 @@ int CreateSiblingTemp(const std::string& folder, std::string& tempPath) {
     return -1;
 }
 
-void SyncFolder(const std::string& folder) {
-    TFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Valid()) ::fsync(dir.Get());  // best effort: the data itself is already synced
-}
-
 // The existing target's status, or nullopt when it is missing; other problems throw.
 std::optional<struct stat> CheckTarget(const std::string& target, const std::string& action,
                                        bool failIfExists) {
@@ -123,7 +118,8 @@ void ReplaceFileContents(const std::string& path, const std::string& action,
         ::unlink(tempPath.c_str());
         ThrowFileError(action, target, error);
     }
-    SyncFolder(folder);
+    // The folder is not synced: the rename is atomic either way (old or new contents
+    // after a crash), and a second sync per write made batches of settings writes slow.
 }
 
 }  // namespace detail
