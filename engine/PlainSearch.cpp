@@ -1,0 +1,123 @@
+// The plain matching rule, scanned with memchr on the pattern's rarest byte.
+
+#include "PlainSearch.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace kw {
+
+namespace {
+
+constexpr unsigned char UpperAscii(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+constexpr unsigned char LowerAscii(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// How often a byte turns up in source and prose, roughly: higher is more common.
+// Only the order matters; it chooses the byte whose hits memchr has to check.
+int Commonness(unsigned char c) {
+    static constexpr std::string_view byFrequency =
+        " etaoinsrlcdhu\npmfgybw_v.,;()k=x\"*/-{}0\t1j2q>z#<&:'[]3";
+    const size_t at = byFrequency.find(static_cast<char>(LowerAscii(c)));
+    int score = at == std::string_view::npos ? 0 : static_cast<int>(byFrequency.size() - at);
+    if (c >= 'A' && c <= 'Z') score /= 2;  // capitals are rarer than small letters
+    return score;
+}
+
+}  // namespace
+
+TPlainSearcher::TPlainSearcher(std::string_view pattern, unsigned options)
+    : pattern_(pattern),
+      matchCase_((options & soMatchCase) != 0),
+      wholeWord_((options & soWholeWord) != 0) {
+    for (int c = 0; c < 256; ++c) {
+        const auto byte = static_cast<unsigned char>(c);
+        fold_[byte] = matchCase_ ? byte : UpperAscii(byte);
+    }
+    for (char& c : pattern_) c = static_cast<char>(fold_[static_cast<unsigned char>(c)]);
+    int best = 1 << 30;
+    for (size_t i = 0; i < pattern_.size(); ++i) {
+        const auto c = static_cast<unsigned char>(pattern_[i]);
+        const bool bothCases = !matchCase_ && LowerAscii(c) != c;
+        const int score = bothCases ? Commonness(c) + Commonness(LowerAscii(c)) : Commonness(c);
+        if (score < best) {
+            best = score;
+            rare_ = i;
+        }
+    }
+    if (!pattern_.empty()) {
+        rareLow_ = static_cast<unsigned char>(pattern_[rare_]);
+        rareHigh_ = matchCase_ ? rareLow_ : LowerAscii(rareLow_);
+    }
+}
+
+bool TPlainSearcher::EqualAt(const unsigned char* at) const {
+    if (matchCase_) return std::memcmp(at, pattern_.data(), pattern_.size()) == 0;
+    for (size_t i = 0; i < pattern_.size(); ++i) {
+        if (fold_[at[i]] != static_cast<unsigned char>(pattern_[i])) return false;
+    }
+    return true;
+}
+
+// The whole-word tests for a pattern that matches at p.
+bool TPlainSearcher::Accepts(const unsigned char* text, int64_t size, int64_t start,
+                             int64_t p) const {
+    if (!wholeWord_) return true;
+    if (p != start && !(IsWordChar(text[p]) && p > 0 && !IsWordChar(text[p - 1]))) return false;
+    const int64_t end = p + static_cast<int64_t>(pattern_.size());
+    return end == size || !IsWordChar(text[end]);
+}
+
+// The first byte in [from, limit) that may be the rare byte of a match. With two
+// cases to look for, both are searched in windows that double in size, so the work
+// stays proportional to the distance of the hit even when one case is far away.
+const unsigned char* TPlainSearcher::NextCandidate(const unsigned char* from,
+                                                   const unsigned char* limit) const {
+    if (rareHigh_ == rareLow_) {
+        return static_cast<const unsigned char*>(
+            std::memchr(from, rareLow_, static_cast<size_t>(limit - from)));
+    }
+    for (size_t window = 64; from < limit; window *= 2) {
+        const unsigned char* end =
+            limit - from > static_cast<std::ptrdiff_t>(window) ? from + window : limit;
+        const auto* low = static_cast<const unsigned char*>(
+            std::memchr(from, rareLow_, static_cast<size_t>(end - from)));
+        const auto* high = static_cast<const unsigned char*>(
+            std::memchr(from, rareHigh_, static_cast<size_t>((low ? low : end) - from)));
+        if (high != nullptr) return high;
+        if (low != nullptr) return low;
+        from = end;
+    }
+    return nullptr;
+}
+
+int64_t TPlainSearcher::Find(const char* data, int64_t size, int64_t start) const {
+    const auto length = static_cast<int64_t>(pattern_.size());
+    if (size <= 0 || length == 0 || start < 0 || start > size || start + length > size) return -1;
+    const auto* text = reinterpret_cast<const unsigned char*>(data);
+    const int64_t last = size - length;  // last candidate position
+    if (wholeWord_ && !IsWordChar(static_cast<unsigned char>(pattern_[0]))) {
+        // Only start itself can match: no later word start begins with a delimiter.
+        return EqualAt(text + start) && Accepts(text, size, start, start) ? start : -1;
+    }
+    const auto rare = static_cast<int64_t>(rare_);
+    const unsigned char* limit = text + last + rare + 1;
+    for (int64_t p = start; p <= last;) {
+        const unsigned char* hit = NextCandidate(text + p + rare, limit);
+        if (hit == nullptr) return -1;
+        const int64_t q = (hit - text) - rare;
+        if (EqualAt(text + q) && Accepts(text, size, start, q)) return q;
+        p = q + 1;
+    }
+    return -1;
+}
+
+int64_t FindPlain(const char* text, int64_t size, int64_t start, std::string_view pattern,
+                  unsigned options) {
+    return TPlainSearcher(pattern, options).Find(text, size, start);
+}
+
+}  // namespace kw
