@@ -1,12 +1,12 @@
 // The mask compiler and matcher: the syntax table, sets and ranges, the star
-// limit, error positions, a cross-check against std::regex on random masks, and
+// limit, error positions, a cross-check against a reference matcher, and
 // inputs that would make a naive backtracker run for ages.
 
 #include <gtest/gtest.h>
 
 #include <random>
-#include <regex>
 #include <string>
+#include <vector>
 
 #include "_Masks.h"
 
@@ -173,43 +173,65 @@ TEST(TMask, PathologicalMasksFinish) {
 }
 
 // Random masks built from pieces with a plain meaning each, matched against
-// random names both here and through std::regex.
+// random names both here and by a reference matcher that tries every way a star
+// can stretch.
+struct RefToken {
+    bool star = false;
+    std::string accepts;  // the characters one position takes (with `negate`: rejects)
+    bool negate = false;
+};
 struct MaskPiece {
     const char* mask;
-    const char* regex;
+    std::vector<RefToken> tokens;
 };
 const MaskPiece kPieces[] = {
-    {"a", "[aA]"},      {"B", "[bB]"},     {"?", "."},          {"*", ".*"},
-    {"[ab]", "[aAbB]"}, {"[^a]", "[^aA]"}, {"[a-b]", "[aAbB]"}, {"[]", ""},
-    {"[^]", "\\^"},     {"[b-a]", "[bB]"}, {"[*c]", "[cC]"},    {"-", "-"},
+    {"a", {{false, "aA"}}},       {"B", {{false, "bB"}}},
+    {"?", {{false, "", true}}},   {"*", {{true, ""}}},
+    {"[ab]", {{false, "aAbB"}}},  {"[^a]", {{false, "aA", true}}},
+    {"[a-b]", {{false, "aAbB"}}}, {"[]", {}},
+    {"[^]", {{false, "^"}}},      {"[b-a]", {{false, "bB"}}},
+    {"[*c]", {{false, "cC"}}},    {"-", {{false, "-"}}},
 };
 
-TEST(TMask, AgreesWithARegexOnRandomMasks) {
+bool RefMatch(const std::vector<RefToken>& tokens, size_t t, std::string_view name, size_t n) {
+    if (t == tokens.size()) return n == name.size();
+    const RefToken& token = tokens[t];
+    if (token.star) {
+        for (size_t k = n; k <= name.size(); ++k) {
+            if (RefMatch(tokens, t + 1, name, k)) return true;
+        }
+        return false;
+    }
+    if (n == name.size()) return false;
+    const bool listed = token.accepts.find(name[n]) != std::string::npos;
+    return listed != token.negate && RefMatch(tokens, t + 1, name, n + 1);
+}
+
+TEST(TMask, AgreesWithAReferenceMatcherOnRandomMasks) {
     std::mt19937 rng(2024);
     const std::string nameChars = "aAbBc^-";
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 5000; ++round) {
         std::string mask;
-        std::string regex;
+        std::vector<RefToken> tokens;
         bool afterStar = false;  // `?` right after `*` is dropped
-        const int pieces = static_cast<int>(rng() % 7);
-        for (int p = 0; p < pieces; ++p) {
+        for (int p = static_cast<int>(rng() % 8); p > 0; --p) {
             const MaskPiece& piece = kPieces[rng() % std::size(kPieces)];
-            mask += piece.mask;
             const std::string_view text = piece.mask;
+            mask += text;
             if (text == "?" && afterStar) continue;
-            regex += piece.regex;
-            if (text == "*")
+            tokens.insert(tokens.end(), piece.tokens.begin(), piece.tokens.end());
+            if (text == "*") {
                 afterStar = true;
-            else if (text != "[]")
+            } else if (text != "[]") {
                 afterStar = false;
+            }
         }
-        const std::regex re(regex);
         const TMask compiled(mask);
         for (int n = 0; n < 8; ++n) {
-            std::string name(rng() % 7, ' ');
+            std::string name(rng() % 8, ' ');
             for (char& c : name) c = nameChars[rng() % nameChars.size()];
-            ASSERT_EQ(compiled.MatchName(name), std::regex_match(name, re))
-                << "mask " << mask << " name " << name << " regex " << regex;
+            ASSERT_EQ(compiled.MatchName(name), RefMatch(tokens, 0, name, 0))
+                << "mask " << mask << " name " << name;
         }
     }
 }
