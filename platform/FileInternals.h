@@ -25,6 +25,8 @@ class TFd {
     ~TFd();
     TFd(const TFd&) = delete;
     TFd& operator=(const TFd&) = delete;
+    TFd(TFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    TFd& operator=(TFd&&) = delete;
     int Get() const { return fd_; }
     bool Valid() const { return fd_ >= 0; }
     // Closes now and returns 0, or the error number close reported.

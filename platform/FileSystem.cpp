@@ -76,6 +76,18 @@ std::optional<TDirEntry> ReadEntry(int dirFd, const char* name) {
     return entry;
 }
 
+// Opens a regular file for reading. Anything else is refused before a byte is read:
+// a FIFO would block and a device such as /dev/zero would never end. O_NONBLOCK keeps
+// the open itself from waiting for a FIFO's writer; it means nothing for regular files.
+detail::TFd OpenRegularFile(const std::string& path, const std::string& action) {
+    detail::TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st;
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) ThrowFileError(action, path, errno);
+    if (S_ISDIR(st.st_mode)) ThrowFileError(action, path, EISDIR);
+    if (!S_ISREG(st.st_mode)) ThrowFileError(action, path, EINVAL);
+    return fd;
+}
+
 }  // namespace
 
 int FileGetAttr(const std::string& path) {
@@ -142,10 +154,9 @@ std::vector<TDirEntry> ListDirectory(const std::string& folder) {
 
 void CopyFile(const std::string& source, const std::string& target, bool failIfExists) {
     const std::string action = "Cannot copy " + source + " to";
-    detail::TFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    detail::TFd in = OpenRegularFile(source, "Cannot copy");
     struct stat st;
-    if (!in.Valid() || ::fstat(in.Get(), &st) != 0) ThrowFileError("Cannot copy", source, errno);
-    if (S_ISDIR(st.st_mode)) ThrowFileError("Cannot copy", source, EISDIR);
+    if (::fstat(in.Get(), &st) != 0) ThrowFileError("Cannot copy", source, errno);
 
     int readError = 0;
     auto fill = [&in, &readError](int out) {
@@ -199,8 +210,7 @@ void SetFileLastWrite(const std::string& path, TFileTime time) {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-    detail::TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.Valid()) ThrowFileError("Cannot read", path, errno);
+    detail::TFd fd = OpenRegularFile(path, "Cannot read");
     std::string bytes;
     char buffer[65536];
     for (;;) {

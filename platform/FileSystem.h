@@ -67,7 +67,7 @@ std::vector<TDirEntry> ListDirectory(const std::string& folder);
 // Copies the bytes, the permission bits and the last-write time. The target is replaced
 // in one step (a half-copied target is never left behind); a read-only target is refused,
 // and so is an existing one when failIfExists. A link as target: the file it points to
-// is written. Throws EFileError.
+// is written. Only a regular file is copied. Throws EFileError.
 void CopyFile(const std::string& source, const std::string& target, bool failIfExists);
 // Removes a file (not a folder). Throws EFileError.
 void DeleteFile(const std::string& path);
@@ -77,7 +77,8 @@ bool TryDeleteFile(const std::string& path) noexcept;
 void RenameFile(const std::string& oldPath, const std::string& newPath);
 void SetFileLastWrite(const std::string& path, TFileTime time);  // throws EFileError
 
-// The whole file. Throws EFileError (Error == ENOENT when it is missing).
+// The whole file. Only regular files are read: a folder, FIFO or device is refused
+// (EISDIR, EINVAL) without waiting. Throws EFileError (Error == ENOENT when missing).
 std::string ReadFileBytes(const std::string& path);
 
 }  // namespace kw

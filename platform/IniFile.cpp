@@ -126,10 +126,16 @@ std::optional<int> ParseInteger(std::string_view text) {
     return static_cast<int>(value);
 }
 
-// The lines of a file without their line ends (LF or CR LF).
+// The lines of a file without their line ends (LF or CR LF). A UTF-8 byte-order mark,
+// which some editors put at the start, is set aside so the first line still counts,
+// and put back when the file is written.
 class TIniLines {
   public:
     explicit TIniLines(std::string_view bytes) {
+        if (bytes.starts_with(ByteOrderMark)) {
+            bom_ = true;
+            bytes.remove_prefix(ByteOrderMark.size());
+        }
         size_t start = 0;
         while (start < bytes.size()) {
             size_t end = bytes.find('\n', start);
@@ -180,12 +186,14 @@ class TIniLines {
     }
 
     std::string Join() const {
-        std::string bytes;
+        std::string bytes = bom_ ? std::string(ByteOrderMark) : std::string();
         for (const std::string& line : lines_) bytes += line + "\r\n";
         return bytes;
     }
 
   private:
+    static constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    bool bom_ = false;
     std::vector<std::string> lines_;
 };
 

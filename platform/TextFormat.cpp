@@ -150,6 +150,16 @@ std::string FixedText(double value, int precision, bool grouped) {
     return out;
 }
 
+// Integers exactly, byte counts beyond 2^53 included, with zero decimals appended.
+std::string IntegerFixedText(int64_t value, int precision, bool grouped) {
+    const std::string digits = UnsignedDigits(Magnitude(value));
+    std::string out = value < 0 ? "-" : "";
+    out += grouped ? GroupDigits(digits) : digits;
+    if (precision > 0)
+        out += NumberPunct().Decimal + std::string(static_cast<size_t>(precision), '0');
+    return out;
+}
+
 std::string DecimalText(int64_t value, int precision) {
     std::string digits = UnsignedDigits(Magnitude(value));
     if (precision > static_cast<int>(digits.size()))
@@ -231,8 +241,12 @@ std::string Render(const TPlaceholder& p, const FormatArg& arg) {
             return AsText(arg);
         case 'n':
         case 'f':
-            if (auto value = AsDouble(arg))
+            if (const auto* i = std::get_if<int64_t>(&arg)) {
+                return IntegerFixedText(*i, p.Precision.value_or(2), p.Type == 'n');
+            }
+            if (auto value = AsDouble(arg)) {
                 return FixedText(*value, p.Precision.value_or(2), p.Type == 'n');
+            }
             return AsText(arg);
         default: {  // 's'
             std::string text = AsText(arg);

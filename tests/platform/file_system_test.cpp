@@ -299,6 +299,21 @@ TEST(ExecutableFolder, IsTheFolderOfThisTestProgram) {
 
 TEST(ReadFileBytes, WholeFileOrError) {
     TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+    const std::pair<std::string, int> refused[] = {
+        {dir.File("fifo"), EINVAL}, {"/dev/zero", EINVAL}, {dir.Path(), EISDIR}};
+    for (const auto& [path, error] : refused) {
+        try {
+            ReadFileBytes(path);
+            ADD_FAILURE() << path << " was read";
+        } catch (const EFileError& e) {
+            EXPECT_EQ(e.Error, error) << path;
+        }
+    }
+    EXPECT_THROW(CopyFile(dir.File("fifo"), dir.File("copy"), false), EFileError);
+    EXPECT_THROW(CopyFile("/dev/zero", dir.File("copy"), false), EFileError);
+    EXPECT_FALSE(fs::exists(dir.File("copy")));
+
     const std::string bytes = std::string(200000, 'q') + std::string("\0\r\n", 3);
     EXPECT_EQ(ReadFileBytes(dir.Write("f", bytes)), bytes);
     try {

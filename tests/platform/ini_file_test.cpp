@@ -88,6 +88,32 @@ TEST_F(IniFileTest, NamesAndLines) {
     EXPECT_FALSE(ini.ValueExists("Option", "no equals sign here"));
 }
 
+// Editors on other systems often start UTF-8 files with a byte-order mark; the first
+// section must still be seen, and a write keeps the mark.
+TEST_F(IniFileTest, ByteOrderMarkBeforeTheFirstSection) {
+    TIniFile ini = Ini("\xEF\xBB\xBF[Language]\r\nName=Deutsch\r\n");
+    EXPECT_EQ(ini.ReadString("Language", "Name", ""), "Deutsch");
+    EXPECT_EQ(ini.ReadSections(), std::vector<std::string>{"Language"});
+    ini.WriteString("Language", "Name",
+                    "Fran\xC3\xA7"
+                    "ais");
+    EXPECT_EQ(Bytes(),
+              "\xEF\xBB\xBF[Language]\r\nName=Fran\xC3\xA7"
+              "ais\r\n");
+}
+
+// A language name from the settings can point anywhere; a FIFO or a device must read as
+// an empty file at once instead of blocking or reading forever.
+TEST_F(IniFileTest, SpecialFilesReadAsEmptyWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(dir_.File("fifo.ini").c_str(), 0644), 0);
+    for (const std::string& path : {dir_.File("fifo.ini"), std::string("/dev/zero")}) {
+        TIniFile ini(path);
+        EXPECT_EQ(ini.ReadString("Language", "Name", "none"), "none") << path;
+        EXPECT_TRUE(ini.ReadSections().empty()) << path;
+    }
+    EXPECT_THROW(TIniFile(dir_.File("fifo.ini")).WriteString("A", "k", "v"), EIniFileError);
+}
+
 TEST_F(IniFileTest, MissingFileReadsAsEmpty) {
     TIniFile ini(dir_.File("absent.ini"));
     EXPECT_EQ(ini.ReadString("Option", "Language", "langeng.ini"), "langeng.ini");

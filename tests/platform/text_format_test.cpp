@@ -73,6 +73,8 @@ TEST(FormatText, NumbersWithSeparators) {
         {"%.3n", {0.5}, Localised("0.500")},
         {"%.2f", {1234.5}, Localised("1234.50")},
         {"%.0n hits", {std::string("4096")}, Localised("4,096 hits")},
+        {"%.0n", {int64_t(9007199254740993)}, Localised("9,007,199,254,740,993")},  // 2^53 + 1
+        {"%n", {int64_t(-5)}, Localised("-5.00")},
     });
     EXPECT_EQ(GroupThousands(0), "0");
     EXPECT_EQ(GroupThousands(100), "100");
