@@ -22,7 +22,13 @@ TFileTime ModificationTime(const struct stat& st) {
 }
 
 bool IsHiddenName(const std::string& name) {
-    return !name.empty() && name[0] == '.';
+    return !name.empty() && name[0] == '.' && name != "." && name != "..";
+}
+
+// The last component of a path, trailing separators ignored ("a/.b/" is ".b").
+std::string NameOf(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return detail::BaseName(path);
 }
 
 int AttributesOf(const struct stat& st, bool hidden) {
@@ -93,7 +99,7 @@ detail::TFd OpenRegularFile(const std::string& path, const std::string& action) 
 int FileGetAttr(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return -1;
-    return AttributesOf(st, IsHiddenName(detail::BaseName(path)));
+    return AttributesOf(st, IsHiddenName(NameOf(path)));
 }
 
 void FileSetReadOnly(const std::string& path, bool readOnly) {
@@ -111,7 +117,7 @@ std::optional<TFileInfo> GetFileInfo(const std::string& path) {
     struct stat followed;
     const bool resolved = S_ISLNK(own.st_mode) && ::stat(path.c_str(), &followed) == 0;
     TFileInfo info;
-    Describe(own, resolved ? &followed : nullptr, IsHiddenName(detail::BaseName(path)), info.Size,
+    Describe(own, resolved ? &followed : nullptr, IsHiddenName(NameOf(path)), info.Size,
              info.LastWrite, info.Attr, info.Link);
     if (info.IsSymLink()) info.LinkTarget = ReadLinkText(path);
     return info;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -185,6 +186,23 @@ class TIniLines {
         return last;
     }
 
+    // A new section at the end, after a blank line unless the file is empty or ends
+    // with one already.
+    void AppendSection(std::string_view name, const std::vector<std::string>& keyLines) {
+        if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
+        lines_.push_back("[" + std::string(name) + "]");
+        lines_.insert(lines_.end(), keyLines.begin(), keyLines.end());
+    }
+
+    // Removes the section's header through its last key line, and the blank lines that
+    // separated it from what follows; a comment leading into the next section stays.
+    void RemoveSectionAt(size_t header) {
+        size_t end = LastKeyLine(header) + 1;
+        while (end < lines_.size() && Trim(lines_[end]).empty()) ++end;
+        lines_.erase(lines_.begin() + static_cast<ptrdiff_t>(header),
+                     lines_.begin() + static_cast<ptrdiff_t>(end));
+    }
+
     std::string Join() const {
         std::string bytes = bom_ ? std::string(ByteOrderMark) : std::string();
         for (const std::string& line : lines_) bytes += line + "\r\n";
@@ -196,10 +214,6 @@ class TIniLines {
     bool bom_ = false;
     std::vector<std::string> lines_;
 };
-
-bool IsBlank(std::string_view line) {
-    return Trim(line).empty();
-}
 
 // Adds `name` unless it is already listed (compared without case) or the list's byte
 // budget, one terminating zero per name, is spent. Returns false once it is spent.
@@ -303,20 +317,50 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     CheckWritable(path_, section, key, value);
     const std::string_view name = Trim(section);
     const std::string_view keyName = Trim(key);
+    const std::string keyLine = std::string(keyName) + "=" + std::string(value);
     Modify(path_, [&](TIniLines& lines) {
         std::vector<std::string>& text = lines.Lines();
         const std::optional<size_t> header = lines.FindSection(name);
         if (!header) {
-            if (!text.empty() && !IsBlank(text.back())) text.emplace_back();
-            text.push_back("[" + std::string(name) + "]");
-            text.push_back(std::string(keyName) + "=" + std::string(value));
+            lines.AppendSection(name, {keyLine});
         } else if (const std::optional<size_t> line = lines.FindKey(*header, keyName)) {
             text[*line] = std::string(lines.At(*line).Name) + "=" + std::string(value);
         } else {
             const size_t at = lines.LastKeyLine(*header) + 1;
-            text.insert(text.begin() + static_cast<ptrdiff_t>(at),
-                        std::string(keyName) + "=" + std::string(value));
+            text.insert(text.begin() + static_cast<ptrdiff_t>(at), keyLine);
         }
+        return true;
+    });
+}
+
+void TIniFile::ReplaceSection(std::string_view section,
+                              const std::vector<std::pair<std::string, std::string>>& values) {
+    CheckWritable(path_, section, "k", "");
+    const std::string_view name = Trim(section);
+    std::vector<std::string> keyLines;
+    std::unordered_set<std::string> seen;
+    for (const auto& [key, value] : values) {
+        CheckWritable(path_, section, key, value);
+        if (seen.insert(LowerCopy(Trim(key))).second) {
+            keyLines.push_back(std::string(Trim(key)) + "=" + value);
+        }
+    }
+    Modify(path_, [&](TIniLines& lines) {
+        const std::optional<size_t> first = lines.FindSection(name);
+        if (!first) {
+            if (keyLines.empty()) return false;
+            lines.AppendSection(name, keyLines);
+            return true;
+        }
+        // Later sections of the same name go first, so the first one's index holds.
+        while (const std::optional<size_t> later = lines.FindSection(name, *first + 1)) {
+            lines.RemoveSectionAt(*later);
+        }
+        std::vector<std::string>& text = lines.Lines();
+        const auto begin = text.begin() + static_cast<ptrdiff_t>(*first + 1);
+        text.erase(begin, text.begin() + static_cast<ptrdiff_t>(lines.LastKeyLine(*first) + 1));
+        text.insert(text.begin() + static_cast<ptrdiff_t>(*first + 1), keyLines.begin(),
+                    keyLines.end());
         return true;
     });
 }
@@ -385,11 +429,7 @@ void TIniFile::EraseSection(std::string_view section) {
     Modify(path_, [name](TIniLines& lines) {
         bool changed = false;
         while (const std::optional<size_t> header = lines.FindSection(name)) {
-            std::vector<std::string>& text = lines.Lines();
-            size_t end = lines.LastKeyLine(*header) + 1;
-            while (end < text.size() && IsBlank(text[end])) ++end;  // the separating blank lines
-            text.erase(text.begin() + static_cast<ptrdiff_t>(*header),
-                       text.begin() + static_cast<ptrdiff_t>(end));
+            lines.RemoveSectionAt(*header);
             changed = true;
         }
         return changed;

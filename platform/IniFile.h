@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "KwException.h"
@@ -45,6 +46,11 @@ class TIniFile {
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
 
+    // Rewrites the section to hold exactly `values` (key, value), in that order, in one
+    // file replacement: where the section stood, or appended when it is new. Later
+    // duplicates of a key in `values` are dropped; an empty list leaves an empty section.
+    void ReplaceSection(std::string_view section,
+                        const std::vector<std::pair<std::string, std::string>>& values);
     void EraseSection(std::string_view section);
     void DeleteKey(std::string_view section, std::string_view key);
 

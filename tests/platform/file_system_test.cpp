@@ -71,6 +71,11 @@ TEST_F(FileTreeTest, AttributesAndListing) {
             EXPECT_EQ(FileGetAttr(dir_.File(entry.Name)), e.attr) << entry.Name;
         }
     }
+    EXPECT_EQ(FileGetAttr(dir_.File(".hidden") + "/"), -1) << "not a folder";
+    fs::create_directory(dir_.File("sub/.git"));
+    EXPECT_EQ(FileGetAttr(dir_.File("sub/.git/")), faDirectory | faHidden);
+    EXPECT_EQ(FileGetAttr(dir_.File("sub/.")), faDirectory) << "\".\" is no hidden name";
+    EXPECT_EQ(FileGetAttr(dir_.File("sub/..")), faDirectory);
     EXPECT_EQ(FileGetAttr(dir_.File("absent")), -1);
     EXPECT_EQ(FileGetAttr(dir_.File("dangling")), -1);
     EXPECT_EQ(FileGetAttr(dir_.File("loop")), faDirectory);

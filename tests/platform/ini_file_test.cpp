@@ -295,6 +295,27 @@ TEST_F(IniFileTest, EraseSectionAndDeleteKey) {
     EXPECT_EQ(Bytes(), "[A]\na=1\n");
 }
 
+TEST_F(IniFileTest, ReplaceSectionRewritesItInPlace) {
+    TIniFile ini =
+        Ini("[Search String]\n1=(old)\n; note\n2=(older)\n\n; about options\n[Option]\nx=1\n"
+            "[search string]\n9=(duplicate)\n");
+    ini.ReplaceSection("Search String", {{"1", "(new)"}, {"2", "( two)"}, {"1", "(dropped)"}});
+    EXPECT_EQ(Bytes(),
+              "[Search String]\r\n1=(new)\r\n2=( two)\r\n\r\n; about options\r\n"
+              "[Option]\r\nx=1\r\n");
+
+    ini.ReplaceSection("Default Filter", {{"C files", "*.c;*.h"}});
+    EXPECT_EQ(ini.ReadString("Default Filter", "c files", ""), "*.c;*.h");
+    ini.ReplaceSection("Default Filter", {});
+    EXPECT_TRUE(ini.SectionExists("Default Filter"));
+    EXPECT_TRUE(ini.ReadSection("Default Filter").empty());
+
+    const std::string before = Bytes();
+    EXPECT_THROW(ini.ReplaceSection("Option", {{"ok", "1"}, {"bad=key", "2"}}), EIniFileError);
+    EXPECT_THROW(ini.ReplaceSection("Option", {{"ok", "line\nbreak"}}), EIniFileError);
+    EXPECT_EQ(Bytes(), before) << "a refused entry refuses the whole section";
+}
+
 TEST_F(IniFileTest, NoCacheBetweenObjectsOrAgainstOtherWriters) {
     TIniFile reader = Ini("[Internal Viewer]\nFont Size=10\n");
     EXPECT_EQ(reader.ReadInteger("Internal Viewer", "Font Size", 0), 10);
