@@ -264,21 +264,26 @@ TEST_F(MapFileTest, WithoutIndexingOpenLeavesNoLines) {
 }
 
 #ifndef _WIN32
-TEST_F(MapFileTest, FileThatCannotBeReadOpensAsEmpty) {
-    // A FIFO must be refused without waiting for a writer.
+TEST_F(MapFileTest, FifoOpensAsEmptyWithoutWaiting) {
+    // Opening a FIFO for reading would wait for a writer; it must be refused at once.
     std::string fifo = folder_.File("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     TMapFile map;
     EXPECT_NO_THROW(map.Open(fifo));
     EXPECT_EQ(map.FileName(), fifo);
+    EXPECT_EQ(map.Data(), nullptr);
     EXPECT_EQ(map.Size(), 0);
     EXPECT_EQ(map.LineCount(), 0);
+}
 
+TEST_F(MapFileTest, UnreadableFileOpensAsEmpty) {
     std::string locked = folder_.File("locked.txt");
     folder_.Write("locked.txt", "secret");
     std::filesystem::permissions(locked, std::filesystem::perms::none);
     if (std::ifstream(locked).is_open()) GTEST_SKIP() << "permissions do not stop this user";
+    TMapFile map;
     EXPECT_NO_THROW(map.Open(locked));
+    EXPECT_EQ(map.FileName(), locked);
     EXPECT_EQ(map.Size(), 0);
     EXPECT_EQ(map.LineCount(), 0);
 }
