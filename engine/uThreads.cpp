@@ -363,9 +363,17 @@ std::string TThreadManager::ExtractMember(const TZipFileRec& entry) {
 }
 
 std::unique_ptr<TKWThread> TThreadManager::TakeWorker(TKWThread* worker) {
-    for (auto* slot : {&matchWorker_, &replaceWorker_, &zipWorker_}) {
-        if (slot->get() == worker) return std::move(*slot);
+    if (matchWorker_.get() == worker) {
+        std::unique_ptr<TKWThread> owned = std::move(matchWorker_);
+        MatchWorkerEnded();
+        return owned;
     }
+    if (replaceWorker_.get() == worker) {
+        std::unique_ptr<TKWThread> owned = std::move(replaceWorker_);
+        ReplaceWorkerEnded();
+        return owned;
+    }
+    if (zipWorker_.get() == worker) return std::move(zipWorker_);
     auto at = std::find_if(filterThreads_.begin(), filterThreads_.end(),
                            [worker](const auto& owned) { return owned.get() == worker; });
     if (at == filterThreads_.end()) return nullptr;
@@ -386,6 +394,30 @@ void TThreadManager::WorkerEnded(TKWThread* worker) {
 
 void TThreadManager::FilterWorkerEnded() {
     --filterWorkers_;
+}
+
+// A search worker that found the queue empty may still have been counted as running
+// when the next batch arrived; that batch must not wait for a batch that never comes.
+void TThreadManager::MatchWorkerEnded() {
+    if (!Aborted && FileQueueCount() > 0) StartMatchWorker();
+}
+
+// Likewise a file found while the replace worker was ending is still replaced.
+void TThreadManager::ReplaceWorkerEnded() {
+    if (Aborted || StopReplace || JobKind == kw::JobKind::ReplaceSelect) return;
+    if (HasReplaceTarget()) StartReplaceWorker();
+}
+
+bool TThreadManager::HasReplaceTarget() const {
+    std::lock_guard lock(QueueLock);
+    for (int i = 0; i < results_.Count(); ++i) {
+        const TMatchList* result = results_.Items(i);
+        if (!Handed(i) && result->ArcIndex < 0 &&
+            (result->Status == rsFound || result->Status == rsRestored)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void TThreadManager::CheckJobEnd() {

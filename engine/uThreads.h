@@ -222,6 +222,9 @@ class TThreadManager {
     // Main thread, from a worker's last act: runs its ...WorkerEnded step.
     void WorkerEnded(TKWThread* worker);
     void FilterWorkerEnded();
+    void MatchWorkerEnded();
+    void ReplaceWorkerEnded();
+    bool HasReplaceTarget() const;
     void CheckJobEnd();
     void JoinRetired();
     std::unique_ptr<TKWThread> TakeWorker(TKWThread* worker);
