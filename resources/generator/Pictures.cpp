@@ -287,8 +287,8 @@ void EditReplaceText(TCanvas& c) {
 }
 
 void RelativeFolder(TCanvas& c) {
-    c.Fill(Polyline({{3, 6}, {3, 12.5}, {7, 12.5}}, 1.2), Ink);
-    c.FillOutlined(RoundRect(0.5, 0.5, 9, 6.5, 1), FolderBody, FolderEdge);
+    c.Fill(Polyline({{3.5, 6}, {3.5, 12.5}, {7, 12.5}}, 1.2), Ink);
+    c.FillOutlined(RoundRect(1, 1, 9, 7, 1), FolderBody, FolderEdge);
     c.FillOutlined(RoundRect(7, 9, 15.5, 15.5, 1), FolderBody, FolderEdge);
     c.Fill(Polygon({{11, 1}, {15, 3.5}, {11, 6}}), Blue);
 }
