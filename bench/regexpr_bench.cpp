@@ -1,0 +1,137 @@
+// The expression engine against PCRE2 (interpreter and JIT) over a corpus of source
+// files: every match of each pattern in every file, as the search worker finds them.
+// Corpus: the folder in KW_BENCH_CORPUS (default /usr/include), at most KW_BENCH_MB
+// megabytes of it (default 150). Prints the match counts so the engines can be compared.
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <benchmark/benchmark.h>
+#include <pcre2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "RegExpr.h"
+
+namespace {
+
+struct Pattern {
+    const char* name;
+    const char* expression;  // the same text for both engines
+};
+
+// Line-oriented settings for both: ^ and $ at lines, '.' stops at line ends.
+const Pattern Patterns[] = {
+    {"literal_alternation", "static|inline|extern"},
+    {"class_many_matches", "[a-z]+_t"},
+    {"group_lazy", "#include <(.+?)>"},
+    {"anchored_multiline", "^#define\\s+(\\w+)"},
+};
+
+std::vector<std::string>& Corpus() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+size_t CorpusBytes() {
+    size_t total = 0;
+    for (const auto& f : Corpus()) total += f.size();
+    return total;
+}
+
+void LoadCorpus() {
+    const char* folder = std::getenv("KW_BENCH_CORPUS");
+    const char* mb = std::getenv("KW_BENCH_MB");
+    const size_t limit = static_cast<size_t>(mb ? std::atol(mb) : 150) * 1024 * 1024;
+    size_t total = 0;
+    std::error_code ec;
+    namespace fs = std::filesystem;
+    for (fs::recursive_directory_iterator it(folder ? folder : "/usr/include",
+                                             fs::directory_options::skip_permission_denied, ec),
+         end;
+         it != end && total < limit; it.increment(ec)) {
+        if (ec || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.empty() || bytes.find('\0') != std::string::npos) continue;
+        total += bytes.size();
+        Corpus().push_back(std::move(bytes));
+    }
+}
+
+void BM_RegExpr(benchmark::State& state, const Pattern& pattern) {
+    kw::TRegExpr re;
+    re.SetModifierByIndex(2, false);  // r
+    re.SetModifierByIndex(3, false);  // s
+    re.SetModifierByIndex(5, true);   // m
+    re.SetExpressionText(pattern.expression);
+    re.CompileExpression();
+    int64_t matches = 0;
+    for (auto _ : state) {
+        matches = 0;
+        for (const std::string& file : Corpus()) {
+            for (bool found = re.ExecText(file); found; found = re.ExecAgain()) ++matches;
+        }
+    }
+    state.counters["matches"] = static_cast<double>(matches);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(CorpusBytes()));
+}
+
+void BM_Pcre2(benchmark::State& state, const Pattern& pattern, bool jit) {
+    int error;
+    PCRE2_SIZE offset;
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.expression), PCRE2_ZERO_TERMINATED,
+                      PCRE2_MULTILINE, &error, &offset, nullptr);
+    if (code == nullptr) {
+        state.SkipWithError("pcre2_compile failed");
+        return;
+    }
+    if (jit && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) != 0) {
+        state.SkipWithError("no JIT");
+        pcre2_code_free(code);
+        return;
+    }
+    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+    int64_t matches = 0;
+    for (auto _ : state) {
+        matches = 0;
+        for (const std::string& file : Corpus()) {
+            const auto* subject = reinterpret_cast<PCRE2_SPTR>(file.data());
+            PCRE2_SIZE start = 0;
+            while (start <= file.size() &&
+                   pcre2_match(code, subject, file.size(), start, 0, data, nullptr) > 0) {
+                const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+                ++matches;
+                start = ovector[1] > ovector[0] ? ovector[1] : ovector[1] + 1;
+            }
+        }
+    }
+    state.counters["matches"] = static_cast<double>(matches);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(CorpusBytes()));
+    pcre2_match_data_free(data);
+    pcre2_code_free(code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    LoadCorpus();
+    std::printf("corpus: %zu files, %.1f MB\n", Corpus().size(), CorpusBytes() / 1048576.0);
+    for (const Pattern& p : Patterns) {
+        const std::string name = p.name;
+        benchmark::RegisterBenchmark(("kw/" + name).c_str(), BM_RegExpr, p)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("pcre2/" + name).c_str(), BM_Pcre2, p, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("pcre2_jit/" + name).c_str(), BM_Pcre2, p, true)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
