@@ -1,6 +1,8 @@
 // Date-time values as the options file and the windows keep them: days since
 // 1899-12-30 in local time, the fraction being the time of day. File times are
 // 64-bit counts of 100 ns since 1601-01-01 UTC.
+// Thread safety: every function may be called from any thread (the local zone is read
+// through the C library's thread-safe calls).
 #pragma once
 
 #include <cstdint>
@@ -44,6 +46,8 @@ TDateParts DecodeDateTime(TDateTime value);
 // literals; "m" right after an hour means minutes; c (short date, then the long time
 // when there is one). Letters may be written in either case; other characters are
 // copied. Values that are not finite or lie outside the years 1 to 9999 format as 0.
+// The fixed formats are ISO-like, not the locale's: short date "yyyy-mm-dd", long date
+// "dddd, d mmmm yyyy", short time "hh:nn", long time "hh:nn:ss"; names are English.
 std::string FormatDateTime(std::string_view pattern, TDateTime value);
 
 }  // namespace kw

@@ -1,4 +1,5 @@
 // Where the running program lies: its settings, language files and help sit beside it.
+// Thread safety: any thread.
 #pragma once
 
 #include <string>
