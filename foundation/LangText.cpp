@@ -23,9 +23,15 @@ thread_local bool wordingEscapeError = false;
 std::string ReadLanguageValue(int number) {
     char key[16];
     std::snprintf(key, sizeof key, "%.4d", number);
-    std::shared_lock lock(LanguageFileLock());
-    if (!LanguageFile) return {};
-    return LanguageFile->ReadString("String", key, "");
+    // Hold the lock only to learn the path: a reader that kept it during the file
+    // read would starve a language change while workers word many messages.
+    std::string path;
+    {
+        std::shared_lock lock(LanguageFileLock());
+        if (!LanguageFile) return {};
+        path = LanguageFile->FileName();
+    }
+    return TIniFile(path).ReadString("String", key, "");
 }
 
 unsigned IconForTitle(int titleNumber) {

@@ -1,7 +1,7 @@
 // The start-up step that locates the program's files and opens the settings and
 // language files. Runs once on the main thread before any window exists.
 // Thread safety: the globals are set and changed on the main thread only. Worker
-// threads read texts through LangText, which holds LanguageFileLock() while it reads;
+// threads read texts through LangText, which holds LanguageFileLock() while it takes the path;
 // anything else that reads LanguageFile off the main thread must hold it shared too.
 #pragma once
 
