@@ -439,7 +439,8 @@ void ToggleList(TCanvas& c) {
 void ViewBackup(TCanvas& c) {
     Page(c, 5, 1, 15, 11, false);
     Page(c, 1, 5, 11, 15);
-    c.Fill(Circle(11.5, 5, 2.5), Rgb(255, 255, 255));
+    c.FillOutlined(Circle(11.5, 11.5, 4), Paper, DarkBlue);  // the older copy: a clock
+    c.Fill(Polyline({{11.5, 9}, {11.5, 11.5}, {13.3, 12.5}}, 1), DarkBlue);
 }
 
 void PrevMatch(TCanvas& c) {
