@@ -26,13 +26,17 @@ int64_t NowMs() {
 }
 
 void StartWatchdog() {
-    static std::thread watchdog([] {
-        for (;;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const int64_t started = inputStarted.load();
-            if (started != 0 && NowMs() - started > 1000) aborted = true;
-        }
-    });
+    static const bool started = [] {
+        std::thread([] {
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                const int64_t since = inputStarted.load();
+                if (since != 0 && NowMs() - since > 1000) aborted = true;
+            }
+        }).detach();
+        return true;
+    }();
+    (void)started;
 }
 
 }  // namespace

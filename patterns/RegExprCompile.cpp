@@ -79,6 +79,7 @@ class Compiler {
         : expr_(expression), modifiers_(modifiers), tables_(tables) {}
 
     bool StartsWithRepeat() const { return (topFlags_ & pfStartsWithRepeat) != 0; }
+    int GroupCount() const { return groupCount_ - 1; }
 
     std::vector<uint8_t> Run() {
         Pass(false);
@@ -798,6 +799,7 @@ Program CompileProgram(std::string_view expression, unsigned modifiers, const Ch
     p.modifiers = modifiers;
     Compiler compiler(expression, modifiers, tables);
     p.code = compiler.Run();
+    p.groupCount = compiler.GroupCount();
     ComputeStartup(p, compiler.StartsWithRepeat(), tables);
     return p;
 }

@@ -23,6 +23,7 @@ struct RunError {
 };
 
 constexpr uint32_t AbortPollInterval = 4096;  // node steps between two looks at the flag
+constexpr size_t ScanPollInterval = 1 << 20;  // bytes scanned between two looks
 
 inline const char* FrameAddress() {
 #if defined(__GNUC__) || defined(__clang__)
@@ -36,12 +37,18 @@ inline const char* FrameAddress() {
 class Matcher {
   public:
     Matcher(const Program& program, const TRegExpr::RunConfig& config, TRegExpr::RunState& state)
-        : code_(program.code.data()), config_(config), st_(state), stackBase_(FrameAddress()) {}
+        : code_(program.code.data()),
+          groupCount_(program.groupCount),
+          config_(config),
+          st_(state),
+          stackBase_(FrameAddress()) {}
 
     // One attempt at p: all group bounds unset, then the program from its first node.
+    // Groups above the program's count are never set, so they stay unset from the start
+    // of the run.
     bool TryAt(const uint8_t* p) {
-        st_.groupStart.fill(nullptr);
-        st_.groupEnd.fill(nullptr);
+        std::fill_n(st_.groupStart.begin() + 1, groupCount_, nullptr);
+        std::fill_n(st_.groupEnd.begin() + 1, groupCount_, nullptr);
         st_.pos = p;
         st_.loopLevel = 0;
         if (!Match(code_ + 1)) return false;
@@ -99,6 +106,7 @@ class Matcher {
     bool MatchBackRef(uint8_t group, bool ignoreCase);
 
     const uint8_t* code_;
+    int groupCount_;
     const TRegExpr::RunConfig& config_;
     TRegExpr::RunState& st_;
     const char* stackBase_;
@@ -457,9 +465,12 @@ bool TRegExpr::SearchFrom(const uint8_t* s) {
             }
             return false;
         }
-        for (const uint8_t* q = s; q < end; ++q) {
-            if (p.firstSet.Has(*q) && matcher.TryAt(q)) return true;
-            if (((q - s) & 0xFFFFF) == 0) matcher.PollAbort();
+        for (const uint8_t* q = s; q < end;) {
+            const uint8_t* chunkEnd = q + std::min<size_t>(end - q, ScanPollInterval);
+            for (; q < chunkEnd; ++q) {
+                if (p.firstSet.Has(*q) && matcher.TryAt(q)) return true;
+            }
+            matcher.PollAbort();
         }
         return false;
     } catch (const RunError& e) {

@@ -115,6 +115,7 @@ struct Program {
     size_t requiredOffset = 0;  // offset of the required literal's bytes in code
     size_t requiredLength = 0;  // 0: no required literal
     ByteSet firstSet;           // bytes at which a match may start
+    int groupCount = 0;         // capturing groups 1..groupCount
 
     std::string_view RequiredLiteral() const {
         return {reinterpret_cast<const char*>(code.data()) + requiredOffset, requiredLength};
