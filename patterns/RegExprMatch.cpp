@@ -22,7 +22,10 @@ struct RunError {
     int code;
 };
 
-constexpr uint32_t AbortPollInterval = 4096;  // node steps between two looks at the flag
+// Work between two looks at the abort flag: a node step counts 1, a counted repeat or a
+// back-reference 1 per byte it compares, so neither many cheap steps nor a few long
+// counts over a large text delay Abort.
+constexpr uint64_t AbortPollInterval = 1 << 14;
 constexpr size_t ScanPollInterval = 1 << 20;  // bytes scanned between two looks
 
 inline const char* FrameAddress() {
@@ -64,8 +67,15 @@ class Matcher {
     }
 
   private:
+    void Tick(uint64_t work) {
+        work_ += work;
+        if (work_ < nextPoll_) return;
+        nextPoll_ = work_ + AbortPollInterval;
+        PollAbort();
+    }
+
     void Enter() {
-        if (++steps_ % AbortPollInterval == 0) PollAbort();
+        Tick(1);
         const char* here = FrameAddress();
         const size_t used = here < stackBase_ ? stackBase_ - here : here - stackBase_;
         if (used > config_.stackBudget) throw RunError{reeTooComplex};
@@ -110,7 +120,8 @@ class Matcher {
     const TRegExpr::RunConfig& config_;
     TRegExpr::RunState& st_;
     const char* stackBase_;
-    uint32_t steps_ = 0;
+    uint64_t work_ = 0;
+    uint64_t nextPoll_ = AbortPollInterval;
 };
 
 // Tests a node that consumes nothing or exactly its own bytes; false when it fails.
@@ -272,6 +283,7 @@ bool Matcher::MatchBackRef(uint8_t group, bool ignoreCase) {
     size_t length;
     if (!BackRefBounds(group, from, length)) return false;
     if (static_cast<size_t>(st_.end - st_.pos) < length) return false;
+    Tick(length);
     const uint8_t* inv = config_.tables->invertCase.data();
     for (size_t i = 0; i < length; ++i) {
         const uint8_t c = st_.pos[i];
@@ -363,6 +375,7 @@ bool Matcher::MatchRepeat(const uint8_t* node, const uint8_t* next) {
     const uint8_t* from = st_.pos;
     size_t unit;
     const size_t count = CountRepeats(repeated, min, max, unit);
+    Tick(count * unit);
     if (count < min) return false;
     if (kind == nkStar || kind == nkPlus || kind == nkCounted) {
         for (size_t k = count + 1; k-- > min;) {
