@@ -31,6 +31,7 @@ void TAceDecoder::ReadModeSwitch(TBitReader& bits) {
             mode_ = TMode::Delta;
             break;
         case mnExe:
+            bits.Skip(8);  // a parameter of the filter that decoding does not need
             mode_ = TMode::Exe;
             exeCarry_.clear();
             exePosition_ = 0;
@@ -68,11 +69,27 @@ void TAceDecoder::EmitDelta(const uint8_t* data, size_t size) {
 }
 
 void TAceDecoder::EmitExe(const uint8_t* data, size_t size) {
-    (*sink_)(reinterpret_cast<const char*>(data), size);
-    emitted_ += size;
+    // The region is filtered whole when it ends, so no target is cut by a chunk end.
+    if (exeCarry_.empty()) exePosition_ = emitted_;
+    exeCarry_.insert(exeCarry_.end(), data, data + size);
 }
 
 void TAceDecoder::FinishFilter() {
+    if (mode_ == TMode::Exe && !exeCarry_.empty()) {
+        // Call and jump targets were stored as absolute positions in the member.
+        std::vector<uint8_t>& b = exeCarry_;
+        for (size_t i = 0; i + 5 <= b.size(); ++i) {
+            if (b[i] != 0xE8 && b[i] != 0xE9) continue;
+            uint32_t target = uint32_t(b[i + 1]) | uint32_t(b[i + 2]) << 8 |
+                              uint32_t(b[i + 3]) << 16 | uint32_t(b[i + 4]) << 24;
+            uint32_t relative = target - static_cast<uint32_t>(exePosition_ + i);
+            for (int k = 0; k < 4; ++k) b[i + 1 + k] = static_cast<uint8_t>(relative >> (8 * k));
+            i += 4;
+        }
+        (*sink_)(reinterpret_cast<const char*>(b.data()), b.size());
+        emitted_ += b.size();
+        b.clear();
+    }
     if (mode_ == TMode::Delta && !deltaBuffer_.empty()) {
         // The planes: every deltaDistance_-th byte, each plane a run of differences.
         std::vector<uint8_t> out(deltaBuffer_.size());

@@ -299,6 +299,19 @@ const std::string& TAceArchive::PasswordFor(const TAceMember& m) {
     return *password_;
 }
 
+void TAceArchive::FailDecoding(const TAceMember& m) {
+    if (m.IsEncrypted()) {
+        password_.reset();
+        Fail(TAceErrorKind::WrongPassword, "The password of \"" + m.Name + "\" is wrong.");
+    }
+    // Our ACE 2.0 decoder does not yet reproduce every mode of the format, so a
+    // failure there is not proof of a damaged archive.
+    if (m.Compression == ctBlocked)
+        Fail(TAceErrorKind::Unsupported,
+             "Member \"" + m.Name + "\" uses ACE 2.0 compression this reader cannot fully decode.");
+    Fail(TAceErrorKind::BadCrc, "Member \"" + m.Name + "\" is damaged (CRC mismatch).");
+}
+
 void TAceArchive::DecodeMember(size_t index, const TByteSink& sink) {
     const TAceMember& m = members_[index];
     solidValid_ = false;
@@ -337,18 +350,10 @@ void TAceArchive::DecodeMember(size_t index, const TByteSink& sink) {
                  "Member \"" + m.Name + "\" uses an unknown compression type.");
         }
     } catch (const EArchiveError& e) {
-        if (m.IsEncrypted() && e.Kind == TAceErrorKind::CorruptData) password_.reset();
-        if (m.IsEncrypted() && e.Kind == TAceErrorKind::CorruptData)
-            Fail(TAceErrorKind::WrongPassword, "The password of \"" + m.Name + "\" is wrong.");
-        throw;
+        if (e.Kind != TAceErrorKind::CorruptData && e.Kind != TAceErrorKind::Truncated) throw;
+        FailDecoding(m);
     }
-    if (produced != m.OriginalSize || crc != m.Crc) {
-        if (m.IsEncrypted()) {
-            password_.reset();
-            Fail(TAceErrorKind::WrongPassword, "The password of \"" + m.Name + "\" is wrong.");
-        }
-        Fail(TAceErrorKind::BadCrc, "Member \"" + m.Name + "\" is damaged (CRC mismatch).");
-    }
+    if (produced != m.OriginalSize || crc != m.Crc) FailDecoding(m);
     solidValid_ = true;
 }
 

@@ -66,6 +66,7 @@ class TAceArchive {
     void AddMember(TAceMember member, bool continued);
     std::vector<uint8_t> ReadPacked(const TAceMember& member);
     void DecodeMember(size_t index, const TByteSink& sink);
+    [[noreturn]] void FailDecoding(const TAceMember& member);
     void PrepareSolidChain(size_t index);
     const std::string& PasswordFor(const TAceMember& member);
 
