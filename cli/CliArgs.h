@@ -1,0 +1,37 @@
+// kwcli's command line: `kwcli [OPTIONS] FIND FOLDERS [FILTER]` read into the job's
+// texts and option flags. Only the arguments decide the job; nothing is read from
+// the settings or options files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "KwException.h"
+
+namespace kw {
+
+// A command line kwcli cannot run: unknown or incomplete options, a wrong number of
+// arguments, or an option whose part of the program is not available yet.
+class ECliUsage : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+struct TCliArgs {
+    std::string Find;
+    std::string Folders;
+    std::string Filter = "*";
+    uint32_t Flags = 0;    // the option flag word of the job (ofCaseSensitive ...)
+    bool Matches = false;  // print every match after its file
+    bool Sort = false;     // print files sorted by path, not in result order
+    bool Help = false;
+};
+
+// `args` without the program name. Raises ECliUsage.
+TCliArgs ParseCliArgs(const std::vector<std::string>& args);
+
+// The usage text, ending with a line break.
+std::string CliUsage();
+
+}  // namespace kw

@@ -1,0 +1,187 @@
+// kwcli's job: preparing the controller, draining its messages, Ctrl-C, reporting.
+
+#include "CliJob.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <optional>
+
+#include "CliOutput.h"
+#include "JobMessages.h"
+#include "LangText.h"
+#include "MessagePort.h"
+#include "RegExpr.h"
+#include "_Masks.h"
+#include "uEscClass.h"
+#include "uResID.h"
+#include "uThreads.h"
+#include "uTypeDef.h"
+
+namespace kw {
+
+namespace {
+
+// Language texts of the summary.
+enum : int {
+    TextSearchSummary = 196,  // hits, files with hits, elapsed text, searched, replaced
+    TextSearchAborted = 227,
+};
+
+// Set by the signal handler; only a lock-free atomic may be touched there.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void OnInterrupt(int signal) {
+    interrupted = true;
+    // A second Ctrl-C ends the program at once, should the abort itself hang.
+    std::signal(signal, SIG_DFL);
+}
+
+// Information boxes of the controller (the pruned folders of text 239) become
+// lines on standard error; nothing ever waits for an answer.
+class TStderrBoxes : public IMessageBoxes {
+  public:
+    explicit TStderrBoxes(std::FILE* err) : err_(err) {}
+    int Show(const std::string& text, const std::string& title, unsigned) override {
+        std::fprintf(err_, "kwcli: %s: %s\n", title.c_str(), text.c_str());
+        return IDOK;
+    }
+
+  private:
+    std::FILE* err_;
+};
+
+// The job's options come from the arguments only: no attribute, size or date
+// exclusions, no archives, and the flags the command line gave.
+void SetNeutralOptions(uint32_t flags) {
+    Options = TOptionsRecord{};
+    Options.Flags = flags;
+    Options.VersionMark = OptionsVersionMark;
+}
+
+// Where an input error lies, as OnInputError reported it.
+struct TErrorPlace {
+    int Position = 0;
+    bool InSearchText = false;
+};
+
+void ReportInputError(std::FILE* err, const std::string& message,
+                      const std::optional<TErrorPlace>& place) {
+    std::fprintf(err, "kwcli: %s\n", message.empty() ? "invalid input" : message.c_str());
+    if (place && place->Position > 0) {
+        std::fprintf(err, "kwcli: at position %d of %s\n", place->Position,
+                     place->InSearchText ? "FIND" : "the replacement");
+    }
+}
+
+void ReportSummary(std::FILE* err, const TThreadManager& manager, const TResultPrinter& printer,
+                   bool aborted) {
+    if (aborted) std::fprintf(err, "kwcli: %s\n", LangText(TextSearchAborted).c_str());
+    const std::string summary = LangTextFmt(
+        TextSearchSummary, {printer.Hits(), int64_t{printer.Files()}, manager.ElapsedText(),
+                            int64_t{manager.FilesSearched()}, int64_t{manager.ReplacedCount()}});
+    std::fprintf(err, "%s\n", summary.c_str());
+}
+
+// Runs the prepared job to its end; Ctrl-C aborts it and waits for its workers.
+// Returns whether it was interrupted.
+bool DrainUntilEnd(TQueueMessagePort& port, TThreadManager& manager, const bool& ended) {
+    while (!ended) {
+        port.WaitAndProcess(std::chrono::milliseconds(100));
+        if (interrupted && !ended) {
+            manager.AbortAndWait();
+            port.ProcessMessages();  // the job's end message posted by the last worker
+            return true;
+        }
+    }
+    return false;
+}
+
+// Installs the boxes for the life of the job, also when it leaves by an exception.
+class TBoxesInstalled {
+  public:
+    explicit TBoxesInstalled(IMessageBoxes& boxes) { SetMessageBoxes(&boxes); }
+    ~TBoxesInstalled() { SetMessageBoxes(nullptr); }
+    TBoxesInstalled(const TBoxesInstalled&) = delete;
+    TBoxesInstalled& operator=(const TBoxesInstalled&) = delete;
+};
+
+// Catches Ctrl-C while the job runs and puts the previous handler back afterwards.
+class TInterruptCatcher {
+  public:
+    TInterruptCatcher() {
+        interrupted = false;
+        previous_ = std::signal(SIGINT, OnInterrupt);
+    }
+    ~TInterruptCatcher() { std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_); }
+    TInterruptCatcher(const TInterruptCatcher&) = delete;
+    TInterruptCatcher& operator=(const TInterruptCatcher&) = delete;
+
+  private:
+    void (*previous_)(int) = SIG_DFL;
+};
+
+}  // namespace
+
+int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
+    if (args.Find.empty()) {
+        ReportInputError(err, LangText(TextSearchTextEmpty), std::nullopt);
+        return ExitFailure;
+    }
+    SetNeutralOptions(args.Flags);
+    TStderrBoxes boxes(err);
+    TBoxesInstalled installed(boxes);
+
+    // Declared before the port and the controller: the controller's destructor may
+    // still drain messages into the handler, which prints.
+    std::optional<TResultPrinter> printer;
+    bool ended = false;
+    bool jobAborted = false;
+    std::optional<TErrorPlace> place;
+
+    TQueueMessagePort port;
+    TThreadManager manager(port);
+    port.SetHandler([&](const TMessage& message) {
+        if (message.Msg == WM_FILE_FOUND && printer) {
+            if (TMatchList* result = manager.GetResult(static_cast<int>(message.WParam))) {
+                printer->Found(*result);
+            }
+        } else if (message.Msg == WM_JOB_END) {
+            ended = true;
+            jobAborted = message.LParam != 0;
+        }
+        // WM_STATUS_TEXT is never taken: kwcli shows no progress line, and an untaken
+        // line keeps the worker from posting more.
+    });
+    manager.OnInputError = [&place](TThreadManager&, int position, bool inSearchText) {
+        place = TErrorPlace{position, inSearchText};
+    };
+    manager.JobKind = JobKind::Search;
+    manager.JobFlags = args.Flags;
+    try {
+        manager.RunJob(args.Folders, args.Filter, args.Find, std::string());
+    } catch (const EMaskException& error) {
+        // Only a mask the list parser let through can get here; it has no text of its own.
+        ReportInputError(err, "invalid mask (position " + std::to_string(error.Position) + ")",
+                         std::nullopt);
+        return ExitFailure;
+    } catch (const Exception& error) {
+        ReportInputError(err, error.Message(), place);
+        return ExitFailure;
+    }
+    printer.emplace(out, args.Matches, args.Sort, manager.SubExprCount());
+
+    bool aborted = false;
+    {
+        TInterruptCatcher catcher;
+        aborted = DrainUntilEnd(port, manager, ended) || jobAborted;
+    }
+    const bool written = printer->Finish();
+    ReportSummary(err, manager, *printer, aborted);
+    if (!written) std::fprintf(err, "kwcli: writing the results failed\n");
+    if (aborted || !written) return ExitFailure;
+    return printer->Files() > 0 ? ExitFound : ExitNothingFound;
+}
+
+}  // namespace kw

@@ -1,0 +1,58 @@
+// kwcli's standard output: one PATH<TAB>HITS line per file with matches and, with
+// --matches, one line per match. Output is buffered and written in large blocks.
+// Thread safety: main thread only.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "uMList.h"
+
+namespace kw {
+
+class TResultPrinter {
+  public:
+    // groupCount: capture groups printed per match (the job's SubExprCount; 0 for
+    // plain text).
+    TResultPrinter(std::FILE* out, bool matches, bool sort, int groupCount);
+    ~TResultPrinter();
+    TResultPrinter(const TResultPrinter&) = delete;
+    TResultPrinter& operator=(const TResultPrinter&) = delete;
+
+    // A result arrived. Without --sort it is printed at once; with it, kept until Finish.
+    // When the match records are no longer needed they are released from `result`,
+    // so a long search holds only the files still to print.
+    void Found(TMatchList& result);
+    // Prints what --sort kept back and flushes. Returns false when writing failed.
+    bool Finish();
+
+    int64_t Hits() const { return hits_; }
+    int Files() const { return files_; }
+
+  private:
+    struct TKept {
+        std::string Path;
+        int Count = 0;
+        const TMatchList* Result = nullptr;  // only with --matches
+    };
+
+    void PrintFile(const std::string& path, int count);
+    void PrintMatches(const TMatchList& result);
+    void Append(int64_t value);
+    void FlushIfFull();
+    void Flush();
+
+    std::FILE* out_;
+    const bool matches_;
+    const bool sort_;
+    const int groupCount_;
+    std::string buffer_;
+    std::vector<TKept> kept_;
+    int64_t hits_ = 0;
+    int files_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace kw

@@ -1,0 +1,33 @@
+// kwcli: the command-line front end. Runs one search job over the engine and prints
+// its results; see CliArgs.h for the command line and CliOutput.h for the output.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "CliArgs.h"
+#include "CliJob.h"
+#include "Settings.h"
+
+int main(int argc, char** argv) {
+    using namespace kw;
+    try {
+        const TCliArgs args = ParseCliArgs(std::vector<std::string>(argv + 1, argv + argc));
+        if (args.Help) {
+            std::fputs(CliUsage().c_str(), stdout);
+            return ExitFound;
+        }
+        // The language file of the program folder words the messages; the options
+        // file, histories and filters are not read: the arguments are the whole job.
+        InitSettings();
+        const int status = RunCliJob(args, stdout, stderr);
+        DoneSettings();
+        return status;
+    } catch (const ECliUsage& error) {
+        std::fprintf(stderr, "kwcli: %s\n(kwcli --help shows the usage)\n", error.what());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kwcli: %s\n", error.what());
+    }
+    return ExitFailure;
+}

@@ -1,0 +1,160 @@
+// kwcli's bad input: every input error ends with exit status 2, the language text,
+// the position for errors inside FIND, and no job (nothing on standard output, no
+// summary). Also the command-line errors, the options not available yet, and Ctrl-C.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KwcliRunner.h"
+#include "KwcliTexts.h"
+
+namespace kw::test {
+namespace {
+
+class KwcliInput : public KwcliTest {
+  protected:
+    void SetUp() override {
+        tree_.Write("root/a.txt", "needle ab)\n");
+        root_ = tree_.Folder() + "root";
+    }
+    // The summary's first words: present only when a job ran.
+    static std::string SummaryStart() {
+        const std::string summary = LangText(196);
+        return summary.substr(0, summary.find('%'));
+    }
+    TempFolder tree_;
+    std::string root_;
+};
+
+struct InputErrorCase {
+    const char* Name;
+    std::vector<std::string> Args;  // ROOT stands for the fixture's folder
+    std::string Message;
+    int FindPosition;  // 0: no position line
+};
+
+std::vector<std::string> WithRoot(std::vector<std::string> args, const std::string& root) {
+    for (std::string& arg : args) {
+        for (size_t at = arg.find("ROOT"); at != std::string::npos; at = arg.find("ROOT")) {
+            arg.replace(at, 4, root);
+        }
+    }
+    return args;
+}
+
+TEST_F(KwcliInput, EachInputErrorStartsNothing) {
+    const std::vector<InputErrorCase> cases{
+        {"empty FIND", {"", "ROOT"}, LangText(237), 0},
+        {"empty filter", {"needle", "ROOT", ""}, LangText(430), 0},
+        {"filter of exclusions only", {"needle", "ROOT", "~*.txt"}, LangText(430), 0},
+        {"filter ending in a backslash",
+         {"needle", "ROOT", "*.txt\\"},
+         LangTextFmt(431, {int64_t{6}}),
+         0},
+        {"empty folder list", {"needle", ""}, LangText(450), 0},
+        {"folder list of exclusions only", {"needle", "~ROOT"}, LangText(450), 0},
+        {"unclosed set in an excluded folder",
+         {"needle", "/x;~a[b"},
+         LangTextFmt(452, {int64_t{8}}),
+         0},
+        {"invalid character after a backslash",
+         {"ne\\qdle", "ROOT"},
+         LangTextFmt(126, {int64_t{4}}),
+         4},
+        {"FIND ending in a backslash", {"needle\\", "ROOT"}, LangTextFmt(127, {int64_t{7}}), 7},
+        {"bad hexadecimal code", {"ab\\xZZ", "ROOT"}, LangTextFmt(125, {int64_t{4}}), 4},
+        {"expression with an unclosed group", {"-e", "a(bc", "ROOT"}, LangText(1005), 4},
+        {"expression with an unmatched )", {"-e", "ab)", "ROOT"}, LangText(1006), 3},
+        {"expression with an unclosed set", {"-e", "x[ab", "ROOT"}, LangText(1015), 4},
+    };
+    for (const InputErrorCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_FALSE(c.Message.empty());
+        const TKwcliRun run = RunKwcli(WithRoot(c.Args, root_));
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find("kwcli: " + c.Message + "\n"), std::string::npos) << run.Err;
+        const std::string where = "at position ";
+        if (c.FindPosition > 0) {
+            EXPECT_NE(run.Err.find(where + std::to_string(c.FindPosition) + " of FIND"),
+                      std::string::npos)
+                << run.Err;
+        } else {
+            EXPECT_EQ(run.Err.find(where), std::string::npos) << run.Err;
+        }
+        EXPECT_EQ(run.Err.find(SummaryStart()), std::string::npos) << run.Err;
+    }
+}
+
+TEST_F(KwcliInput, PrunedIncludeFolderIsToldAndTheRestSearched) {
+    tree_.Write("other/b.txt", "needle\n");
+    const std::string other = tree_.Folder() + "other";
+    const TKwcliRun run = RunKwcli({"needle", root_ + ";" + other + ";~" + other});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, root_ + "/a.txt\t1\n");
+    EXPECT_NE(run.Err.find(LangText(239)), std::string::npos) << run.Err;
+}
+
+TEST_F(KwcliInput, CommandLineErrors) {
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string Says;
+    } cases[] = {
+        {"no arguments", {}, "FIND and FOLDERS are required"},
+        {"FOLDERS missing", {"needle"}, "FIND and FOLDERS are required"},
+        {"too many arguments", {"needle", "ROOT", "*", "extra"}, "too many arguments: extra"},
+        {"unknown short option", {"-cq", "needle", "ROOT"}, "unknown option -q"},
+        {"unknown long option", {"--fast", "needle", "ROOT"}, "unknown option --fast"},
+        {"-z", {"-z", "zip", "needle", "ROOT"}, "-z is not available yet"},
+        {"-z bundled", {"-rz", "zip", "needle", "ROOT"}, "-z is not available yet"},
+        {"--replace", {"--replace", "x", "needle", "ROOT"}, "--replace is not available yet"},
+        {"--replace=", {"--replace=x", "needle", "ROOT"}, "--replace is not available yet"},
+        {"--backup", {"--backup", "needle", "ROOT"}, "--backup is not available yet"},
+        {"--read-only", {"--read-only", "needle", "ROOT"}, "--read-only is not available yet"},
+        {"--password-file",
+         {"--password-file", "p", "needle", "ROOT"},
+         "--password-file is not available yet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TKwcliRun run = RunKwcli(WithRoot(c.Args, root_));
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Err.find(SummaryStart()), std::string::npos) << run.Err;
+    }
+}
+
+TEST_F(KwcliInput, DoubleDashLetsFindStartWithADash) {
+    tree_.Write("root/dash.txt", "x --fast y\n");
+    const TKwcliRun run = RunKwcli({"--matches", "--", "--fast", root_});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, root_ + "/dash.txt\t1\n\t2\t6\t0\t0\n");
+}
+
+TEST_F(KwcliInput, HelpPrintsTheUsage) {
+    const TKwcliRun run = RunKwcli({"--help"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_TRUE(run.Out.starts_with("usage: kwcli [OPTIONS] FIND FOLDERS [FILTER]\n")) << run.Out;
+}
+
+// An expression that backtracks for minutes over one file: Ctrl-C must end the job
+// cleanly (the abort reaches the running match), with exit status 2.
+TEST_F(KwcliInput, InterruptAbortsTheJob) {
+    tree_.Write("slow/big.txt", std::string(200000, 'a'));
+    TKwcliProcess process({"-e", "a.*b.*c", tree_.Folder() + "slow"});
+    ASSERT_TRUE(process.Started());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    process.Signal(SIGINT);
+    const TKwcliRun run = process.Wait(std::chrono::seconds(10));
+    EXPECT_EQ(run.Status, 2) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find(LangText(227)), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find(SummaryStart()), std::string::npos) << run.Err;
+}
+
+}  // namespace
+}  // namespace kw::test
