@@ -125,8 +125,8 @@ class TRegExpr {
     int64_t GroupPos(int n) const;
     int64_t GroupLen(int n) const;
 
-    // Set from any thread; a run that sees it set raises reeAborted within a few
-    // thousand steps. nullptr: no flag.
+    // Set from any thread. A run polls it after every few thousand node steps or bytes
+    // compared and then raises reeAborted. nullptr: no flag.
     void SetAbortFlag(const std::atomic<bool>* flag) { abortFlag_ = flag; }
     // Bytes of stack a run may use before it gives up with reeTooComplex.
     void SetStackBudget(size_t bytes) { stackBudget_ = bytes; }

@@ -5,7 +5,8 @@
 // The node matcher recurses once per group bound, alternative, repeat count and loop
 // iteration along the path it is trying. Two limits keep any input from taking the
 // process down: the stack it may use is measured against a budget (reeTooComplex when
-// exceeded), and the abort flag is polled every few thousand steps (reeAborted).
+// exceeded), and the abort flag is polled after every few thousand node steps or bytes
+// compared (reeAborted).
 
 #include <algorithm>
 #include <cstring>
