@@ -144,6 +144,8 @@ TEST(AceKnownMembers, MatchThePublishedValues) {
         {"zdir.ace", "zman\\man1\\xx\\mmmmmm\\fsckme.flg", 24, 0x6f59665b},
         {"multivolume.ace", "aclocal\\libtool.m4", 306297, 0x4244f3b4},  // spans all volumes
         {"multivolume.ace", "aclocal\\yad.m4", 1154, 0xa35c312e},        // last member
+        {"Ace.method2.ace", "jpg\\test.jpg", 40372, 0x088814e3},         // ACE 2.0 LZ77
+        {"Ace.method2.ace", "Tect.txt.txt", 15498, 0x9bd160fa},
     };
     for (const KnownMember& row : rows) {
         SCOPED_TRACE(std::string(row.File) + " " + row.Name);
@@ -172,6 +174,27 @@ TEST(AceSolid, MembersExtractInAnyOrder) {
     archive.Extract(archive.Members().back().Name,
                     [&](const char* p, size_t n) { out.insert(out.end(), p, p + n); });
     EXPECT_EQ(out, forward.back());
+}
+
+// Members whose ACE 2.0 modes we do not fully decode are refused as unsupported:
+// never handed out with wrong contents, never reported as damage.
+TEST(AceBlocked, UndecodableModesAreUnsupportedNotWrong) {
+    REQUIRE_FIXTURES();
+    for (const char* file : {"Ace.method2.ace", "Ace.method2-solid.ace", "dir2.ace"}) {
+        TAceArchive archive;
+        archive.Open((kFixtures / file).string());
+        for (size_t i = 0; i < archive.Members().size(); ++i) {
+            const TAceMember& m = archive.Members()[i];
+            try {
+                std::vector<char> data = archive.ExtractToVector(i);
+                if (!m.IsDirectory()) {
+                    EXPECT_EQ(StandardCrc(data), ~m.Crc) << file << " " << m.Name;
+                }
+            } catch (const EArchiveError& e) {
+                EXPECT_EQ(e.Kind, TAceErrorKind::Unsupported) << file << " " << m.Name;
+            }
+        }
+    }
 }
 
 // ---- Finding the archive ---------------------------------------------------------------
