@@ -360,6 +360,8 @@ const RegisterRow Register[] = {
     {1038, Plain, "expression: loops nested too deep"},
     {1039, Plain, "expression: loop node outside a loop"},
     {1040, Plain, "expression: bad separator pair"},
+    {1041, Plain, "expression: run too deep for the stack budget"},
+    {1042, Plain, "expression: run aborted"},
     {2000, Plain, "tip window caption"},
     {2001, Plain, "tip window: Help"},
     {2002, Plain, "tip window: Next Tip"},
