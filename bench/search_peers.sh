@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# Search speed of kwcli against ripgrep on one corpus of real source text: copies of
+# /usr/include until the corpus holds at least 150 MB, warm caches, medians of 5 runs.
+# Checks first that both count the same matches, then prints wall-time ratios and
+# kwcli's peak memory. Never part of the test run.
+#
+#   bench/search_peers.sh            builds a Release kwcli in build-search-bench/
+#   KWCLI=/path/to/kwcli bench/search_peers.sh
+#   RUNS=5 MIN_MB=150 SOURCE=/usr/include COMMON=define RARE=interpolate (the defaults)
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+RUNS=${RUNS:-5}
+MIN_MB=${MIN_MB:-150}
+SOURCE=${SOURCE:-/usr/include}
+# kwcli folds ASCII letters only; ripgrep runs with --no-unicode to do the same, and
+# the words avoid k and s, whose Unicode folds (Kelvin sign, long s) would differ.
+COMMON=${COMMON:-define}
+RARE=${RARE:-interpolate}
+EXPRESSION=${EXPRESSION:-'(u?int)(8|16|32|64)_t'}
+
+die() { echo "search_peers: $*" >&2; exit 1; }
+
+install_ripgrep() {
+    command -v rg > /dev/null && return
+    echo "installing ripgrep ..." >&2
+    if [ "$(id -u)" -eq 0 ]; then
+        apt-get install -y ripgrep > /dev/null
+    else
+        sudo apt-get install -y ripgrep > /dev/null
+    fi
+    command -v rg > /dev/null || die "ripgrep is not installed"
+}
+
+build_kwcli() {
+    if [ -n "${KWCLI:-}" ]; then return; fi
+    local build=$ROOT/build-search-bench
+    echo "building a Release kwcli in $build ..." >&2
+    cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKW_BUILD_TESTS=OFF \
+        > /dev/null
+    cmake --build "$build" --parallel 2 --target kwcli > /dev/null
+    KWCLI=$build/bin/kwcli
+}
+
+# Copies of SOURCE, each in its own folder, until the corpus reaches MIN_MB.
+# Symbolic links are dropped: ripgrep does not follow them, kwcli follows links to files.
+make_corpus() {
+    local corpus=$1 copy=0 size=0
+    mkdir -p "$corpus"
+    while [ "$size" -lt "$MIN_MB" ]; do
+        cp -r "$SOURCE" "$corpus/copy$copy"
+        find "$corpus/copy$copy" -type l -delete
+        copy=$((copy + 1))
+        size=$(du -sm --apparent-size "$corpus" | cut -f1)
+    done
+    echo "corpus: $size MB in $(find "$corpus" -type f | wc -l) files ($copy copies of $SOURCE)"
+}
+
+warm_caches() {
+    find "$1" -type f -print0 | xargs -0 cat > /dev/null
+}
+
+# Wall and CPU (user + system) seconds of one run of "$@"; its standard output goes
+# to $OUT. CPU time is shown beside the wall time because the machine may be shared.
+timed_run() {
+    local start end
+    start=$(date +%s.%N)
+    /usr/bin/time -f "%U %S" -o "$WORK/cpu" "$@" > "$OUT" 2> /dev/null || true
+    end=$(date +%s.%N)
+    echo "$(awk -v a="$start" -v b="$end" 'BEGIN {print b - a}') $(awk '{print $1 + $2}' "$WORK/cpu")"
+}
+
+# "wall cpu": the medians of RUNS runs of "$@", after one untimed run.
+median_time() {
+    local runs=()
+    "$@" > /dev/null 2>&1 || true
+    for _ in $(seq "$RUNS"); do runs+=("$(timed_run "$@")"); done
+    printf '%s\n' "${runs[@]}" > "$WORK/runs"
+    echo "$(median_of 1) $(median_of 2)"
+}
+
+# The median of column $1 of $WORK/runs.
+median_of() {
+    cut -d' ' -f"$1" "$WORK/runs" | sort -g | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'
+}
+
+# Total matches in kwcli's PATH<TAB>HITS lines and in ripgrep's PATH:COUNT lines.
+kw_total() { awk -F'\t' '{s += $2} END {print s + 0}' "$1"; }
+rg_total() { awk -F: '{s += $NF} END {print s + 0}' "$1"; }
+
+count_with() {
+    local how=$1
+    shift
+    "$@" > "$OUT" 2> /dev/null || true
+    "$how" "$OUT"
+}
+
+FAILED=0
+check_agree() {
+    local name=$1 ours=$2 theirs=$3 peer=$4
+    if [ "$ours" = "$theirs" ]; then
+        printf '  %-30s %10s matches, agrees with %s\n' "$name" "$ours" "$peer"
+    else
+        printf '  %-30s %10s matches, but %s counts %s  <-- DISAGREE\n' \
+            "$name" "$ours" "$peer" "$theirs"
+        FAILED=1
+    fi
+}
+
+ratio() { echo "$1 $2" | awk '{printf "%.2f", ($2 > 0 ? $1 / $2 : 0)}'; }
+
+# One row: kwcli against ripgrep on one thread and on both cores.
+# $1 name, $2 "kwcli args", $3 "ripgrep args" (word or expression last in each).
+bench_row() {
+    local name=$1 kw_args=$2 rg_args=$3 kw rg1 rg
+    local -
+    set -f  # the arguments are split at blanks, never expanded as file names
+    # shellcheck disable=SC2086
+    {
+        read -r -a kw <<< "$(median_time "$KWCLI" -r $kw_args "$CORPUS")"
+        read -r -a rg1 <<< "$(median_time rg -j1 -a -uuu --count-matches $rg_args "$CORPUS")"
+        read -r -a rg <<< "$(median_time rg -a -uuu --count-matches $rg_args "$CORPUS")"
+    }
+    printf '  %-30s %7.3f %7.3f %7.3f %9s %7s   %5.2f %5.2f %9s\n' "$name" \
+        "${kw[0]}" "${rg1[0]}" "${rg[0]}" "$(ratio "${kw[0]}" "${rg1[0]}")" \
+        "$(ratio "${kw[0]}" "${rg[0]}")" "${kw[1]}" "${rg1[1]}" "$(ratio "${kw[1]}" "${rg1[1]}")"
+}
+
+peak_memory() {
+    local name=$1 matches=$2 rss_kb budget_kb
+    shift 2
+    rss_kb=$(/usr/bin/time -v "$@" 2>&1 > /dev/null | awk -F: '/Maximum resident set size/ {print $2 + 0}')
+    budget_kb=$(((64 * 1024 * 1024 + 40 * matches) / 1024))
+    printf '  %-30s %8d KB peak, budget %d KB (64 MB + 40 B x %d matches)%s\n' "$name" \
+        "$rss_kb" "$budget_kb" "$matches" "$([ "$rss_kb" -lt "$budget_kb" ] || echo '  <-- OVER')"
+}
+
+main() {
+    install_ripgrep
+    build_kwcli
+    [ -x "$KWCLI" ] || die "no kwcli at $KWCLI"
+
+    WORK=$(mktemp -d)
+    trap 'rm -rf "$WORK"' EXIT
+    CORPUS=$WORK/corpus
+    OUT=$WORK/out
+    make_corpus "$CORPUS"
+    warm_caches "$CORPUS"
+    echo "kwcli: $KWCLI; $(rg --version | sed -n 1p); $(nproc) cores," \
+        "load $(cut -d' ' -f1-3 /proc/loadavg); medians of $RUNS runs"
+
+    local rg_base=(-a -uuu --count-matches -j1)
+    echo
+    echo "match counts (kwcli -r over the corpus against ripgrep):"
+    for word in "$COMMON" "$RARE"; do
+        check_agree "'$word' match case" \
+            "$(count_with kw_total "$KWCLI" -r -c "$word" "$CORPUS")" \
+            "$(count_with rg_total rg "${rg_base[@]}" -F -s "$word" "$CORPUS")" "rg -F -s"
+        check_agree "'$word' ignore case" \
+            "$(count_with kw_total "$KWCLI" -r "$word" "$CORPUS")" \
+            "$(count_with rg_total rg "${rg_base[@]}" -F -i --no-unicode "$word" "$CORPUS")" \
+            "rg -F -i"
+        # Our word bytes are ASCII letters and digits; ripgrep's -w also takes '_', so the
+        # exact rule is written out for PCRE2 and rg -w is shown beside it.
+        local whole
+        whole=$(count_with kw_total "$KWCLI" -r -c -w "$word" "$CORPUS")
+        check_agree "'$word' whole word" "$whole" \
+            "$(count_with rg_total rg "${rg_base[@]}" -P -s \
+                "(?<![A-Za-z0-9])$word(?![A-Za-z0-9])" "$CORPUS")" "rg -P with [A-Za-z0-9] words"
+        printf '  %-30s %10s matches with rg -w (its words include _)\n' "" \
+            "$(count_with rg_total rg "${rg_base[@]}" -F -s -w "$word" "$CORPUS")"
+    done
+    local expr_matches
+    expr_matches=$(count_with kw_total "$KWCLI" -r -c -e "$EXPRESSION" "$CORPUS")
+    check_agree "expression $EXPRESSION" "$expr_matches" \
+        "$(count_with rg_total rg "${rg_base[@]}" -s "$EXPRESSION" "$CORPUS")" "rg -s"
+
+    echo
+    echo "median seconds; ratio = kwcli / peer (targets, wall time: literal <= 1.0 vs rg -j1"
+    echo "and <= 1.5 vs rg; expression <= 2.0 vs rg -j1). CPU = user + system time."
+    printf '  %-30s %7s %7s %7s %9s %7s   %5s %5s %9s\n' "search" "kwcli" "rg -j1" "rg" \
+        "vs rg -j1" "vs rg" "CPU" "rg -j1" "CPU ratio"
+    for word in "$COMMON" "$RARE"; do
+        bench_row "'$word' match case" "-c $word" "-F -s $word"
+        bench_row "'$word' ignore case" "$word" "-F -i --no-unicode $word"
+        bench_row "'$word' whole word" "-c -w $word" "-F -s -w $word"
+    done
+    bench_row "expression" "-c -e $EXPRESSION" "-s $EXPRESSION"
+
+    echo
+    echo "kwcli peak memory:"
+    local common_matches
+    common_matches=$(count_with kw_total "$KWCLI" -r "$COMMON" "$CORPUS")
+    peak_memory "'$COMMON' ignore case" "$common_matches" "$KWCLI" -r "$COMMON" "$CORPUS"
+    peak_memory "'$COMMON' with --matches" "$common_matches" \
+        "$KWCLI" -r --matches "$COMMON" "$CORPUS"
+    peak_memory "'$COMMON' --matches --sort" "$common_matches" \
+        "$KWCLI" -r --matches --sort "$COMMON" "$CORPUS"
+    peak_memory "expression" "$expr_matches" "$KWCLI" -r -c -e "$EXPRESSION" "$CORPUS"
+
+    [ "$FAILED" -eq 0 ] || die "kwcli and ripgrep disagree on the counts above"
+}
+
+main "$@"
