@@ -129,4 +129,58 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     detail::ReplaceFileContents(path, "Cannot write file", fill, {});
 }
 
+namespace {
+
+// Collects small pieces into large writes; large pieces go straight through.
+class TBufferedSink {
+  public:
+    TBufferedSink(int fd, const std::string& path) : fd_(fd), path_(path) {
+        buffer_.reserve(Capacity);
+    }
+    void Put(std::string_view piece) {
+        if (buffer_.size() + piece.size() > Capacity) Flush();
+        if (piece.size() >= Capacity) {
+            Write(piece.data(), piece.size());
+        } else {
+            buffer_.append(piece);
+        }
+    }
+    void Flush() {
+        Write(buffer_.data(), buffer_.size());
+        buffer_.clear();
+    }
+
+  private:
+    static constexpr size_t Capacity = size_t{1} << 20;
+    void Write(const char* data, size_t size) {
+        if (int error = detail::WriteAll(fd_, data, size)) {
+            detail::ThrowFileError("Cannot write file", path_, error);
+        }
+    }
+    int fd_;
+    const std::string& path_;
+    std::string buffer_;
+};
+
+struct TGaveUp {};
+
+}  // namespace
+
+bool WriteFileAtomicallyFrom(const std::string& path,
+                             const std::function<bool(const TContentSink& sink)>& produce) {
+    auto fill = [&path, &produce](int fd) {
+        TBufferedSink buffered(fd, path);
+        const TContentSink sink = [&buffered](std::string_view piece) { buffered.Put(piece); };
+        if (!produce(sink)) throw TGaveUp{};
+        buffered.Flush();
+        return 0;
+    };
+    try {
+        detail::ReplaceFileContents(path, "Cannot write file", fill, {});
+    } catch (const TGaveUp&) {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace kw

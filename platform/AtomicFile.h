@@ -4,6 +4,7 @@
 // Thread safety: may be called from any thread.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,15 @@ namespace kw {
 // owner write bit is clear is refused as read-only, whoever runs the program.
 // Throws EFileError naming the file; on failure the old file is untouched.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Takes the new contents piece by piece; throws EFileError when a piece cannot be written.
+using TContentSink = std::function<void(std::string_view piece)>;
+
+// WriteFileAtomically with the contents produced piece by piece, so a large file is never
+// held in memory twice. `produce` returns false to give up: the temporary file is removed,
+// the target stays untouched and the call returns false. An exception of `produce` leaves
+// the target untouched too and propagates.
+bool WriteFileAtomicallyFrom(const std::string& path,
+                             const std::function<bool(const TContentSink& sink)>& produce);
 
 }  // namespace kw

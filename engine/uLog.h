@@ -1,0 +1,39 @@
+// The result log: a plain-text report of each job, worded by the language texts
+// 170 to 199. A search starts the log afresh; a replace of listed files appends its
+// report to the log of the search it worked on. OpenLog shows the log to the user.
+// Threads: main thread only, after every worker of the job has ended.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kw {
+
+class TThreadManager;
+
+// Writes the report of the job that just ended to `logPath`: a search's report
+// replaces the file in one step, a replace's report is appended. `flags` is the
+// option flag word the job ran with. Throws EFileError; the file then holds either
+// the previous log or nothing of this report's lines beyond the failure.
+void WriteLogReport(const TThreadManager& manager, uint32_t flags, const std::string& logPath);
+
+// The report as WriteLogReport writes it, lines ended by CR LF.
+std::string LogReport(const TThreadManager& manager, uint32_t flags);
+
+// How the log is shown; the GUI starts programs without a shell and opens documents
+// with the desktop's default program.
+class ILogOpener {
+  public:
+    virtual ~ILogOpener() = default;
+    // Starts `program` with `arguments`, each one argument as given (never a shell line).
+    virtual void StartProgram(const std::string& program,
+                              const std::vector<std::string>& arguments) = 0;
+    virtual void OpenDocument(const std::string& path) = 0;
+};
+
+// Opens the log with the viewer program of the settings ("Option"/"Log Viewer"), the
+// log's path as its one argument, or else with the desktop's default.
+void OpenLog(ILogOpener& opener, const std::string& logPath);
+
+}  // namespace kw
