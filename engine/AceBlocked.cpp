@@ -76,15 +76,19 @@ void TAceDecoder::EmitExe(const uint8_t* data, size_t size) {
 
 void TAceDecoder::FinishFilter() {
     if (mode_ == TMode::Exe && !exeCarry_.empty()) {
-        // Call and jump targets were stored as absolute positions in the member.
+        // Call targets (E8) were stored as 32-bit absolute positions in the member,
+        // jump targets (E9) as 16-bit ones; the operand is skipped after a conversion.
         std::vector<uint8_t>& b = exeCarry_;
         for (size_t i = 0; i + 5 <= b.size(); ++i) {
             if (b[i] != 0xE8 && b[i] != 0xE9) continue;
-            uint32_t target = uint32_t(b[i + 1]) | uint32_t(b[i + 2]) << 8 |
-                              uint32_t(b[i + 3]) << 16 | uint32_t(b[i + 4]) << 24;
-            uint32_t relative = target - static_cast<uint32_t>(exePosition_ + i);
-            for (int k = 0; k < 4; ++k) b[i + 1 + k] = static_cast<uint8_t>(relative >> (8 * k));
-            i += 4;
+            const unsigned width = b[i] == 0xE8 ? 4 : 2;
+            const uint32_t at = static_cast<uint32_t>(exePosition_ + i);
+            uint32_t target = 0;
+            for (unsigned k = 0; k < width; ++k) target |= uint32_t(b[i + 1 + k]) << (8 * k);
+            const uint32_t relative = target - at;
+            for (unsigned k = 0; k < width; ++k)
+                b[i + 1 + k] = static_cast<uint8_t>(relative >> (8 * k));
+            i += width;
         }
         (*sink_)(reinterpret_cast<const char*>(b.data()), b.size());
         emitted_ += b.size();

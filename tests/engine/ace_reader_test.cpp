@@ -79,6 +79,7 @@ struct ArchiveCase {
     const char* File;
     size_t Members;  // entries as listed, folders included
     size_t Directories;
+    const char* Refused = nullptr;  // a member in a mode we do not decode: must be refused
 };
 
 class AceEveryMember : public ::testing::TestWithParam<ArchiveCase> {};
@@ -95,6 +96,10 @@ TEST_P(AceEveryMember, ListsAndExtractsWithMatchingCrc) {
     for (size_t i = 0; i < archive.Members().size(); ++i) {
         const TAceMember& m = archive.Members()[i];
         if (m.IsDirectory()) ++dirs;
+        if (c.Refused && m.Name == c.Refused) {
+            EXPECT_EQ(KindOf([&] { archive.ExtractToVector(i); }), TAceErrorKind::Unsupported);
+            continue;
+        }
         std::vector<char> data = archive.ExtractToVector(i);
         EXPECT_EQ(data.size(), m.IsDirectory() ? 0 : m.OriginalSize) << m.Name;
         if (!m.IsDirectory()) {
@@ -113,7 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ArchiveCase{"Ace.method1-solid.ace", 5, 2}, ArchiveCase{"onefile.ace", 1, 0},
                       ArchiveCase{"zdir.ace", 30, 10}, ArchiveCase{"multivolume.ace", 78, 1},
                       ArchiveCase{"trps.ace", 1, 0}, ArchiveCase{"Patch.ace", 1, 0},
-                      ArchiveCase{"ALCHT.ACE", 1, 0}),
+                      ArchiveCase{"ALCHT.ACE", 1, 0}, ArchiveCase{"Ace.method2.ace", 5, 2},
+                      ArchiveCase{"Ace.method2-solid.ace", 5, 2},
+                      ArchiveCase{"dir2.ace", 38, 3, "dir2\\notification.wav"},
+                      ArchiveCase{"multivol2.ace", 41, 4, "multivol2\\notification.wav"}),
     [](const auto& info) {
         std::string name = info.param.File;
         std::replace_if(
@@ -146,6 +154,14 @@ TEST(AceKnownMembers, MatchThePublishedValues) {
         {"multivolume.ace", "aclocal\\yad.m4", 1154, 0xa35c312e},        // last member
         {"Ace.method2.ace", "jpg\\test.jpg", 40372, 0x088814e3},         // ACE 2.0 LZ77
         {"Ace.method2.ace", "Tect.txt.txt", 15498, 0x9bd160fa},
+        // The executable filter: 32-bit call and 16-bit jump operands, positions counted
+        // from the member's start (ftpdmin.exe is not the first member of its solid chain
+        // and also holds a delta region).
+        {"Ace.method2.ace", "exe\\test.exe", 45056, 0xcfb109c8},
+        {"Ace.method2-solid.ace", "exe\\test.exe", 45056, 0xcfb109c8},
+        {"dir2.ace", "dir2\\lessecho", 9588, 0xff5d6012},
+        {"multivol2.ace", "multivol2\\ftpdmin.exe", 65536, 0x9eba7f9a},
+        {"multivol2.ace", "multivol2\\sdl2.m4", 8060, 0x0ae512a6},  // split across volumes
     };
     for (const KnownMember& row : rows) {
         SCOPED_TRACE(std::string(row.File) + " " + row.Name);
@@ -174,27 +190,6 @@ TEST(AceSolid, MembersExtractInAnyOrder) {
     archive.Extract(archive.Members().back().Name,
                     [&](const char* p, size_t n) { out.insert(out.end(), p, p + n); });
     EXPECT_EQ(out, forward.back());
-}
-
-// Members whose ACE 2.0 modes we do not fully decode are refused as unsupported:
-// never handed out with wrong contents, never reported as damage.
-TEST(AceBlocked, UndecodableModesAreUnsupportedNotWrong) {
-    REQUIRE_FIXTURES();
-    for (const char* file : {"Ace.method2.ace", "Ace.method2-solid.ace", "dir2.ace"}) {
-        TAceArchive archive;
-        archive.Open((kFixtures / file).string());
-        for (size_t i = 0; i < archive.Members().size(); ++i) {
-            const TAceMember& m = archive.Members()[i];
-            try {
-                std::vector<char> data = archive.ExtractToVector(i);
-                if (!m.IsDirectory()) {
-                    EXPECT_EQ(StandardCrc(data), ~m.Crc) << file << " " << m.Name;
-                }
-            } catch (const EArchiveError& e) {
-                EXPECT_EQ(e.Kind, TAceErrorKind::Unsupported) << file << " " << m.Name;
-            }
-        }
-    }
 }
 
 // ---- Finding the archive ---------------------------------------------------------------
