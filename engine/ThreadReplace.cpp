@@ -168,7 +168,10 @@ void TThreadReplace::ReplaceWritable(TMatchList& result) {
     if (!done) {
         result.Status = rsNotReplaced;
         Undo(result);
-    } else if (replaceCount_ > 0) {
+    } else if (replaceCount_ == 0) {
+        // Nothing was written: a backup made now would be listed nowhere and never cleaned.
+        Undo(result);
+    } else {
         result.Status = rsReplaced;
         result.AppliedTemplate = Manager->TemplateIndex();
     }
