@@ -86,6 +86,7 @@ class TLibarchiveReader final : public TArcReader {
     std::vector<TRarEntry> rarEntries_;            // one per stored entry, RAR only
     std::vector<size_t> entryOf_;                  // member -> libarchive entry index
     std::vector<std::optional<TRarEntry>> rarOf_;  // member -> its RAR headers
+    std::vector<bool> sizeKnown_;                  // member -> its header gave a size
 
     archive* handle_ = nullptr;
     size_t nextEntry_ = 0;  // the entry the next header read returns
@@ -157,7 +158,8 @@ void TLibarchiveReader::ListEntries() {
         const char* name = archive_entry_pathname_utf8(e);
         if (!name) name = archive_entry_pathname(e);
         if (!name) continue;
-        int64_t size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
+        bool sizeKnown = archive_entry_size_is_set(e);
+        int64_t size = sizeKnown ? archive_entry_size(e) : 0;
         // The pairing of headers with entries is only trusted while the sizes agree.
         if (rarEntry && rarEntry->Header.Size != static_cast<uint64_t>(size)) rarEntry.reset();
         if (rarEntry && !rarEntry->Complete) continue;  // reported as a missing volume
@@ -169,6 +171,7 @@ void TLibarchiveReader::ListEntries() {
         AddMember(std::move(member));
         entryOf_.push_back(entry);
         rarOf_.push_back(rarEntry);
+        sizeKnown_.push_back(sizeKnown);
     }
     Close();
 }
@@ -265,7 +268,8 @@ void TLibarchiveReader::ReadMember(size_t index, const std::optional<std::string
         total += static_cast<uint64_t>(n);
     }
     // A volume set cut short can end a member early without an error.
-    if (total != Members()[index].Size) FailRead(index, password, "the member came out short");
+    if (sizeKnown_[index] && total != Members()[index].Size)
+        FailRead(index, password, "the member came out short");
 }
 
 void TLibarchiveReader::FailRead(size_t index, const std::optional<std::string>& password,
