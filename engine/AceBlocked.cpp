@@ -34,7 +34,7 @@ void TAceDecoder::ReadModeSwitch(TBitReader& bits) {
             bits.Skip(8);  // a parameter of the filter that decoding does not need
             mode_ = TMode::Exe;
             exeCarry_.clear();
-            exePosition_ = 0;
+            exePosition_ = emitted_;
             break;
         default:
             throw EArchiveError(
@@ -68,31 +68,49 @@ void TAceDecoder::EmitDelta(const uint8_t* data, size_t size) {
     if (take < size) Emit(data + take, size - take);
 }
 
+namespace {
+
+// Turns the absolute call (E8, 32-bit) and jump (E9, 16-bit) targets in `b` back into
+// relative ones; `base` is the member position of b[0]. The operand is skipped after
+// a conversion. Returns how many leading bytes are final: an opcode too close to the
+// end waits for the bytes after it.
+size_t FilterExe(std::vector<uint8_t>& b, uint64_t base) {
+    size_t i = 0;
+    while (i + 5 <= b.size()) {
+        if (b[i] != 0xE8 && b[i] != 0xE9) {
+            ++i;
+            continue;
+        }
+        const unsigned width = b[i] == 0xE8 ? 4 : 2;
+        const uint32_t at = static_cast<uint32_t>(base + i);
+        uint32_t target = 0;
+        for (unsigned k = 0; k < width; ++k) target |= uint32_t(b[i + 1 + k]) << (8 * k);
+        const uint32_t relative = target - at;
+        for (unsigned k = 0; k < width; ++k)
+            b[i + 1 + k] = static_cast<uint8_t>(relative >> (8 * k));
+        i += 1 + width;
+    }
+    return i;
+}
+
+}  // namespace
+
 void TAceDecoder::EmitExe(const uint8_t* data, size_t size) {
-    // The region is filtered whole when it ends, so no target is cut by a chunk end.
-    if (exeCarry_.empty()) exePosition_ = emitted_;
+    // Filtered as it comes; at most four bytes wait for the next chunk.
     exeCarry_.insert(exeCarry_.end(), data, data + size);
+    const size_t done = FilterExe(exeCarry_, exePosition_);
+    (*sink_)(reinterpret_cast<const char*>(exeCarry_.data()), done);
+    emitted_ += done;
+    exePosition_ += done;
+    exeCarry_.erase(exeCarry_.begin(), exeCarry_.begin() + static_cast<ptrdiff_t>(done));
 }
 
 void TAceDecoder::FinishFilter() {
     if (mode_ == TMode::Exe && !exeCarry_.empty()) {
-        // Call targets (E8) were stored as 32-bit absolute positions in the member,
-        // jump targets (E9) as 16-bit ones; the operand is skipped after a conversion.
-        std::vector<uint8_t>& b = exeCarry_;
-        for (size_t i = 0; i + 5 <= b.size(); ++i) {
-            if (b[i] != 0xE8 && b[i] != 0xE9) continue;
-            const unsigned width = b[i] == 0xE8 ? 4 : 2;
-            const uint32_t at = static_cast<uint32_t>(exePosition_ + i);
-            uint32_t target = 0;
-            for (unsigned k = 0; k < width; ++k) target |= uint32_t(b[i + 1 + k]) << (8 * k);
-            const uint32_t relative = target - at;
-            for (unsigned k = 0; k < width; ++k)
-                b[i + 1 + k] = static_cast<uint8_t>(relative >> (8 * k));
-            i += width;
-        }
-        (*sink_)(reinterpret_cast<const char*>(b.data()), b.size());
-        emitted_ += b.size();
-        b.clear();
+        // The last bytes of the region hold no whole operand: they pass unchanged.
+        (*sink_)(reinterpret_cast<const char*>(exeCarry_.data()), exeCarry_.size());
+        emitted_ += exeCarry_.size();
+        exeCarry_.clear();
     }
     if (mode_ == TMode::Delta && !deltaBuffer_.empty()) {
         // The planes: every deltaDistance_-th byte, each plane a run of differences.

@@ -20,7 +20,11 @@ using TByteSink = std::function<void(const char*, size_t)>;
 
 class TAceDecoder {
   public:
-    TAceDecoder();
+    static constexpr size_t kDefaultFlushChunk = 64 * 1024;
+
+    // `flushChunk` is how many decoded bytes gather before they pass through the
+    // filters to the sink; a small value exercises the filters' chunk boundaries.
+    explicit TAceDecoder(size_t flushChunk = kDefaultFlushChunk);
 
     // Forgets the window and all history: the next member starts a new solid chain.
     void Reset();
@@ -44,7 +48,7 @@ class TAceDecoder {
     void Put(uint8_t byte) {
         window_[pos_ & kWindowMask] = byte;
         ++pos_;
-        if (pos_ - flushed_ >= kFlushChunk) Flush();
+        if (pos_ - flushed_ >= flushChunk_) Flush();
     }
     void Flush();
     void Emit(const uint8_t* data, size_t size);
@@ -54,8 +58,8 @@ class TAceDecoder {
 
     static constexpr size_t kWindowSize = size_t(1) << kMaxDictBits;
     static constexpr size_t kWindowMask = kWindowSize - 1;
-    static constexpr size_t kFlushChunk = 64 * 1024;
 
+    size_t flushChunk_;
     std::vector<uint8_t> window_;
     uint64_t pos_ = 0;      // bytes ever put into the window
     uint64_t flushed_ = 0;  // of those, bytes handed to the filters

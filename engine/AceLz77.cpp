@@ -22,7 +22,8 @@ constexpr unsigned kSymModeSwitch = 283;
 
 }  // namespace
 
-TAceDecoder::TAceDecoder() : window_(kWindowSize) {}
+TAceDecoder::TAceDecoder(size_t flushChunk)
+    : flushChunk_(std::max<size_t>(flushChunk, 1)), window_(kWindowSize) {}
 
 void TAceDecoder::Reset() {
     pos_ = flushed_ = 0;
@@ -79,7 +80,7 @@ void TAceDecoder::Copy(uint32_t distance, uint32_t length) {
     if (!wraps && distance >= length) {
         std::memcpy(&window_[to], &window_[from], length);
         pos_ += length;
-        if (pos_ - flushed_ >= kFlushChunk) Flush();
+        if (pos_ - flushed_ >= flushChunk_) Flush();
         return;
     }
     while (length--) Put(window_[(pos_ - distance) & kWindowMask]);

@@ -192,6 +192,55 @@ TEST(AceSolid, MembersExtractInAnyOrder) {
     EXPECT_EQ(out, forward.back());
 }
 
+// The filters see the decoded bytes in chunks; how the chunks fall must not change
+// the result. Decodes a solid chain straight through the decoder with tiny chunks, so
+// call and jump operands and delta regions are cut at every possible place.
+std::vector<char> DecodeChainUpTo(const fs::path& file, const std::string& name, size_t chunk) {
+    TAceArchive archive;
+    archive.Open(file.string());
+    ace::TAceDecoder decoder(chunk);
+    for (const TAceMember& m : archive.Members()) {
+        if (m.IsDirectory()) continue;
+        std::vector<uint8_t> packed;
+        for (const TAcePiece& piece : m.Pieces) {
+            std::vector<char> volume = ReadFile(archive.Volumes()[piece.Volume]);
+            packed.insert(packed.end(), volume.begin() + static_cast<ptrdiff_t>(piece.Offset),
+                          volume.begin() + static_cast<ptrdiff_t>(piece.Offset + piece.Size));
+        }
+        std::vector<char> out;
+        if (m.Compression == ace::ctStored) {
+            decoder.AddStored(packed.data(), packed.size());
+            out.assign(packed.begin(), packed.end());
+        } else {
+            decoder.Decode(packed.data(), packed.size(), m.OriginalSize, m.DictionaryBits(),
+                           m.Compression == ace::ctBlocked,
+                           [&](const char* p, size_t n) { out.insert(out.end(), p, p + n); });
+        }
+        if (m.Name == name) return out;
+    }
+    ADD_FAILURE() << "no member " << name;
+    return {};
+}
+
+TEST(AceBlocked, FiltersGiveTheSameBytesWhateverTheChunks) {
+    REQUIRE_FIXTURES();
+    struct Row {
+        const char* File;
+        const char* Name;
+        uint32_t StandardCrc;
+    };
+    const Row rows[] = {
+        {"Ace.method2.ace", "exe\\test.exe", 0xcfb109c8},         // executable filter
+        {"multivol2.ace", "multivol2\\ftpdmin.exe", 0x9eba7f9a},  // and delta, mid-chain
+    };
+    for (const Row& row : rows)
+        for (size_t chunk : {1, 2, 3, 4, 5, 7, 4096}) {
+            SCOPED_TRACE(std::string(row.Name) + " chunk " + std::to_string(chunk));
+            EXPECT_EQ(StandardCrc(DecodeChainUpTo(kFixtures / row.File, row.Name, chunk)),
+                      row.StandardCrc);
+        }
+}
+
 // ---- Finding the archive ---------------------------------------------------------------
 
 TEST(AceDetect, TypeComesFromTheContents) {
