@@ -190,7 +190,9 @@ class TIniLines {
     // with one already.
     void AppendSection(std::string_view name, const std::vector<std::string>& keyLines) {
         if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-        lines_.push_back("[" + std::string(name) + "]");
+        std::string header(1, '[');
+        header.append(name).push_back(']');
+        lines_.push_back(std::move(header));
         lines_.insert(lines_.end(), keyLines.begin(), keyLines.end());
     }
 

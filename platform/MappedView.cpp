@@ -13,17 +13,23 @@ namespace kw {
 
 TMappedView::TOpenStatus TMappedView::Open(const std::string& path) {
     Close();
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return TOpenStatus::Missing;
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    // The usual case costs one open and one fstat; only a failure asks stat why.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return TOpenStatus::NotOpened;
+    struct stat info {};
+    if (fd < 0) {
+        const bool exists = ::stat(path.c_str(), &info) == 0;
+        return exists && !S_ISDIR(info.st_mode) ? TOpenStatus::NotOpened : TOpenStatus::Missing;
+    }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return TOpenStatus::NotOpened;
+        return S_ISDIR(info.st_mode) ? TOpenStatus::Missing : TOpenStatus::NotOpened;
     }
     fd_ = fd;
     size_ = static_cast<uint64_t>(info.st_size);
+    modifiedSeconds_ = static_cast<int64_t>(info.st_mtim.tv_sec);
+    modifiedNanoseconds_ = static_cast<int64_t>(info.st_mtim.tv_nsec);
+    ownerWritable_ = (info.st_mode & S_IWUSR) != 0;
     return TOpenStatus::Opened;
 }
 
@@ -35,15 +41,20 @@ bool TMappedView::Load() {
 }
 
 bool TMappedView::ReadAll() {
-    auto buffer = std::make_unique<char[]>(size_);
+    // Every byte is read over, so the buffer is never cleared first.
+    if (bufferSize_ < size_) {
+        buffer_.reset();
+        bufferSize_ = 0;
+        buffer_ = std::make_unique_for_overwrite<char[]>(size_);
+        bufferSize_ = size_;
+    }
     uint64_t done = 0;
     while (done < size_) {
-        ssize_t got = ::pread(fd_, buffer.get() + done, size_ - done, static_cast<off_t>(done));
+        ssize_t got = ::pread(fd_, buffer_.get() + done, size_ - done, static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;  // an error, or the file shrank under us
         done += static_cast<uint64_t>(got);
     }
-    buffer_ = std::move(buffer);
     data_ = buffer_.get();
     return true;
 }
@@ -66,9 +77,15 @@ void TMappedView::Close() {
     CloseHandle();
     if (mapping_ != nullptr) ::munmap(mapping_, size_);
     mapping_ = nullptr;
-    buffer_.reset();
+    if (bufferSize_ > KeptBuffer) {
+        buffer_.reset();
+        bufferSize_ = 0;
+    }
     data_ = nullptr;
     size_ = 0;
+    modifiedSeconds_ = 0;
+    modifiedNanoseconds_ = 0;
+    ownerWritable_ = false;
 }
 
 }  // namespace kw

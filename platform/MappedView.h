@@ -32,6 +32,12 @@ class TMappedView {
     // refused, never blocked on). Closes whatever was open before.
     TOpenStatus Open(const std::string& path);
     uint64_t FileSize() const { return size_; }
+    // Facts of the opened file (of the file a link points to), taken when it was
+    // opened: the modification time in seconds and nanoseconds since 1970, and
+    // whether its owner may write it.
+    int64_t ModifiedSeconds() const { return modifiedSeconds_; }
+    int64_t ModifiedNanoseconds() const { return modifiedNanoseconds_; }
+    bool OwnerWritable() const { return ownerWritable_; }
 
     // Makes all FileSize() bytes readable at Data() and closes the file handle;
     // the view stays valid until Close. False when nothing could be loaded (an
@@ -46,11 +52,19 @@ class TMappedView {
     bool ReadAll();
     bool MapAll();
 
+    // A buffer up to this size is kept for the next file, so a walk over many small
+    // files does not allocate (and fault in) fresh memory for each of them.
+    static constexpr uint64_t KeptBuffer = 1u << 20;
+
     int fd_ = -1;
     uint64_t size_ = 0;
+    int64_t modifiedSeconds_ = 0;
+    int64_t modifiedNanoseconds_ = 0;
+    bool ownerWritable_ = false;
     const char* data_ = nullptr;
     std::unique_ptr<char[]> buffer_;  // holds small files
-    void* mapping_ = nullptr;         // holds large files
+    uint64_t bufferSize_ = 0;
+    void* mapping_ = nullptr;  // holds large files
 };
 
 }  // namespace kw
