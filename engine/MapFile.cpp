@@ -12,13 +12,10 @@ namespace {
 
 const char kLineOutOfBounds[] = "Map File:: Line No. is out of the bounds!";
 
-// Offset just past the line break of the line that starts at `start`, or `size`.
-int32_t NextLineStart(const char* data, int32_t start, int32_t size) {
-    for (int32_t p = start; p < size; ++p) {
-        if (data[p] == '\n') return p + 1;
-        if (data[p] == '\r') return (p + 1 < size && data[p + 1] == '\n') ? p + 2 : p + 1;
-    }
-    return size;
+// Offset of the first `byte` in [from, to), or `to`.
+int32_t Find(const char* data, char byte, int32_t from, int32_t to) {
+    const void* hit = std::memchr(data + from, byte, static_cast<size_t>(to - from));
+    return hit ? static_cast<int32_t>(static_cast<const char*>(hit) - data) : to;
 }
 
 }  // namespace
@@ -31,15 +28,47 @@ std::string_view TMapBase::View() const {
 }
 
 void TMapBase::BuildIndex() {
-    lines_.clear();
-    const int32_t size = Size();
-    if (data_ == nullptr) return;
-    for (int32_t start = 0; start < size;) {
-        int32_t next = NextLineStart(data_, start, size);
-        lines_.push_back({start, next - start, 0});
-        start = next;
-    }
+    IndexLines();
     lines_.shrink_to_fit();
+}
+
+void TMapBase::IndexLines() {
+    ResetIndex();
+    IndexUpTo(Size());
+}
+
+void TMapBase::ResetIndex() {
+    lines_.clear();
+    indexedTo_ = 0;
+    nextCr_ = -1;
+}
+
+void TMapBase::IndexUpTo(int64_t offset) {
+    if (data_ == nullptr) return;
+    const int32_t size = Size();
+    // Both break bytes are found with memchr. The next CR is remembered until a line
+    // passes it, so a text without CRs is scanned for them only once.
+    for (int32_t start = indexedTo_; start < size && start <= offset;) {
+        if (nextCr_ < start) nextCr_ = Find(data_, '\r', start, size);
+        const int32_t lf = Find(data_, '\n', start, nextCr_);
+        int32_t next = size;
+        if (lf < nextCr_) {
+            next = lf + 1;
+        } else if (nextCr_ < size) {
+            next = nextCr_ + 1;
+            if (next < size && data_[next] == '\n') ++next;  // CR LF is one break
+        }
+        lines_.push_back({start, next - start, 0});
+        start = indexedTo_ = next;
+    }
+}
+
+int TMapBase::LineOfOffsetFrom(int64_t offset, int line) {
+    IndexUpTo(offset);
+    if (lines_.empty()) return -1;
+    auto i = static_cast<size_t>(std::max(line, 0));
+    while (i + 1 < lines_.size() && lines_[i + 1].Start <= offset) ++i;
+    return static_cast<int>(i);
 }
 
 const TLineRec& TMapBase::GetLine(int i) const {
@@ -107,7 +136,9 @@ void TMapFile::Load() {
 }
 
 void TMapFile::BuildIndex() {
-    if (data_ != nullptr) TMapBase::BuildIndex();
+    // The index's room is kept from file to file: a worker that views one file
+    // after another then rarely allocates for it.
+    if (data_ != nullptr) IndexLines();
 }
 
 void TMapFile::Close() {

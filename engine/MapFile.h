@@ -46,7 +46,7 @@ class TMapBase {
 
     virtual int Size() const = 0;
     // Releases the text; the base part drops the line index.
-    virtual void Close() { lines_.clear(); }
+    virtual void Close() { ResetIndex(); }
     // Splits the text into lines: CR LF, a lone CR and a lone LF each end a line
     // and belong to it. A final break starts no empty line; an empty text has none.
     virtual void BuildIndex();
@@ -58,10 +58,25 @@ class TMapBase {
     // give the last line); -1 when there is none. O(log lines).
     int LineOfOffset(int64_t offset) const;
     std::string LineText(int i) const;  // line i without the CR and LF bytes at its end
+    // LineOfOffset for offsets met in increasing order, as a search meets its matches:
+    // the index is built only as far as offset needs (Lines() then holds the first
+    // lines of BuildIndex's index), and the walk goes on from `line`, a line at or
+    // before offset (0 for the first call). -1 for an empty text.
+    int LineOfOffsetFrom(int64_t offset, int line);
 
   protected:
+    // The index of BuildIndex, in the vector's present room.
+    void IndexLines();
+    void ResetIndex();
+    // Indexes on until a line starts after offset or the text ends.
+    void IndexUpTo(int64_t offset);
+
     const char* data_ = nullptr;
     std::vector<TLineRec> lines_;
+
+  private:
+    int32_t indexedTo_ = 0;  // lines_ covers the bytes before this offset
+    int32_t nextCr_ = -1;    // the next CR at or after indexedTo_ once looked for
 };
 
 // A whole file, read-only. Open raises for a missing, empty or too large file and
@@ -75,6 +90,8 @@ class TMapFile : public TMapBase {
     // and views fileName. FileName() is set even when this raises.
     void Open(const std::string& fileName);
     const std::string& FileName() const { return fileName_; }
+    // The view of the file in view, with the facts read when it was opened.
+    const TMappedView& FileView() const { return view_; }
 
     int Size() const override { return size_; }
     void Close() override;

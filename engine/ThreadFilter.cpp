@@ -38,14 +38,25 @@ bool TThreadFilter::IsStopped() const {
 
 void TThreadFilter::Execute() {
     while (!IsStopped()) {
+        Subfolders.clear();
+        ArchiveBatch.clear();
         Batch.clear();
         options_ = Manager->FilterOptions();
         EnumerateFolder();
-        if (!Batch.empty() && !IsStopped()) {
-            Manager->Port().Synchronize([this] { Manager->AddFiles(Batch); });
-        }
+        HandOver();
         CurrentFolder = Manager->PopFolder();
     }
+}
+
+// One trip to the main thread per folder: its subfolders, then its archives, then its
+// files, in the order the controller expects them.
+void TThreadFilter::HandOver() {
+    if (IsStopped() || (Subfolders.empty() && ArchiveBatch.empty() && Batch.empty())) return;
+    Manager->Port().Synchronize([this] {
+        for (const std::string& folder : Subfolders) Manager->AddFolder(folder);
+        if (!ArchiveBatch.empty()) Manager->AddArchives(ArchiveBatch);
+        if (!Batch.empty()) Manager->AddFiles(Batch);
+    });
 }
 
 void TThreadFilter::EnumerateFolder() {
@@ -65,9 +76,9 @@ void TThreadFilter::AddSubfolders(const std::vector<TDirEntry>& entries) {
         if (IsStopped()) return;
         // A link to a folder is never walked, so link loops cannot trap the walk.
         if (!entry.IsFolderToWalk()) continue;
-        const std::string path = CurrentFolder + entry.Name;
+        std::string path = CurrentFolder + entry.Name;
         if (IsFolderExcluded(path, entry)) continue;
-        Manager->Port().Synchronize([this, &path] { Manager->AddFolder(path); });
+        Subfolders.push_back(std::move(path));
     }
 }
 
@@ -81,13 +92,9 @@ void TThreadFilter::AddArchiveFiles(const std::vector<TDirEntry>& entries) {
             if (taken[i] || !IsPlainFileEntry(entry) || !ArchiveMasks()[kind].MatchName(entry.Name))
                 continue;
             taken[i] = true;
-            Batch.push_back(CurrentFolder + entry.Name);
+            ArchiveBatch.push_back(CurrentFolder + entry.Name);
         }
     }
-    if (!Batch.empty() && !IsStopped()) {
-        Manager->Port().Synchronize([this] { Manager->AddArchives(Batch); });
-    }
-    Batch.clear();
 }
 
 void TThreadFilter::AddMatchingFiles(const std::vector<TDirEntry>& entries) {

@@ -25,6 +25,7 @@ class TThreadFilter : public TKWThread {
   private:
     bool IsStopped() const;
     void EnumerateFolder();
+    void HandOver();
     void AddSubfolders(const std::vector<TDirEntry>& entries);
     void AddArchiveFiles(const std::vector<TDirEntry>& entries);
     void AddMatchingFiles(const std::vector<TDirEntry>& entries);
@@ -32,8 +33,10 @@ class TThreadFilter : public TKWThread {
     bool IsFileExcluded(const TDirEntry& entry) const;
 
     std::string CurrentFolder;
-    std::vector<std::string> Batch;
-    TFilterOptions options_;  // taken per folder
+    std::vector<std::string> Subfolders;
+    std::vector<std::string> ArchiveBatch;
+    std::vector<std::string> Batch;  // queue lines of the files to search
+    TFilterOptions options_;         // taken per folder
 };
 
 }  // namespace kw

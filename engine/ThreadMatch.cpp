@@ -42,7 +42,9 @@ void TThreadMatch::SearchFile(const TZipFileRec& entry) {
     CurrentName = entry.FileName;
     ArcIndex = entry.ArcIndex;
     MatchList->ArcIndex = ArcIndex;
-    MatchList->SetFileName(CurrentName);
+    // A plain file's facts come from the descriptor it is read through (TakeFileFacts),
+    // not from another look-up by name.
+    MatchList->FileName = CurrentName;
     std::string memberCopy;
     archivePath_.clear();
     if (ArcIndex >= 0) {
@@ -58,10 +60,11 @@ void TThreadMatch::SearchFile(const TZipFileRec& entry) {
         // without matches, and the next file follows.
         try {
             Map.Open(CurrentName);
+            if (ArcIndex < 0) TakeFileFacts();
         } catch (const EMapFileError&) {
             Map.Close();
         }
-        indexed_ = false;
+        lineCursor_ = 0;
         Manager->CountFileSearched();
         Manager->ReportProgress(MatchList->FileName, archivePath_, Map.Size());
         try {
@@ -89,6 +92,18 @@ void TThreadMatch::SearchFile(const TZipFileRec& entry) {
     }
     Map.Close();
     if (!handedOver && !memberCopy.empty()) TryDeleteFile(memberCopy);
+}
+
+// The facts GetFileInfo would give for the file in view: a link's target was opened,
+// so they are the target's, and only the hidden bit depends on the name.
+void TThreadMatch::TakeFileFacts() {
+    const TMappedView& view = Map.FileView();
+    const size_t slash = CurrentName.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const bool hidden = nameStart < CurrentName.size() && CurrentName[nameStart] == '.';
+    MatchList->Attributes = (hidden ? faHidden : 0) | (view.OwnerWritable() ? 0 : faReadOnly);
+    MatchList->Size = static_cast<uint32_t>(view.FileSize());
+    MatchList->LastWrite = FileTimeFromUnix(view.ModifiedSeconds(), view.ModifiedNanoseconds());
 }
 
 void TThreadMatch::SearchPlain() {
@@ -127,11 +142,6 @@ void TThreadMatch::SearchRegExpr() {
 }
 
 void TThreadMatch::RecordMatch() {
-    // Only a file with a match gets its line index, and each look-up is a binary search.
-    if (!indexed_) {
-        Map.BuildIndex();
-        indexed_ = true;
-    }
     TSubMatches groups;
     const int count = Manager->SubExprCount();
     if (count > 0) {
@@ -144,10 +154,18 @@ void TThreadMatch::RecordMatch() {
                                                   static_cast<int32_t>(expr.GroupLen(g))};
         }
     }
+    // Matches come in increasing order, so the line index grows only as far as the
+    // last match needs it and each look-up walks on from the line of the one before.
+    TMatchRec match;
+    match.Offset = static_cast<int32_t>(LastPos - 1);
+    match.Length = static_cast<int32_t>(MatchLength);
+    match.StartLine = Map.LineOfOffsetFrom(match.Offset, lineCursor_);
+    match.EndLine = Map.LineOfOffsetFrom(int64_t{match.Offset} + match.Length, match.StartLine);
+    match.SubMatches = std::move(groups);
+    lineCursor_ = match.StartLine;
     // The records grow geometrically; a file with a million matches costs no more
     // than a million appends.
-    PendingItems.push_back(MakeMatchRec(Map, static_cast<int32_t>(LastPos - 1),
-                                        static_cast<int32_t>(MatchLength), std::move(groups)));
+    PendingItems.push_back(std::move(match));
 }
 
 void TThreadMatch::CommitMatches() {

@@ -26,6 +26,7 @@ class TThreadMatch : public TKWThread {
 
   private:
     void SearchFile(const TZipFileRec& entry);
+    void TakeFileFacts();
     void SearchPlain();
     void SearchRegExpr();
     void RecordMatch();
@@ -39,8 +40,8 @@ class TThreadMatch : public TKWThread {
     int64_t MatchLength = 0;  // length of the last match
     std::vector<TMatchRec> PendingItems;
     std::string CurrentName;
-    TMapFile Map{false};  // indexed only once a file has a match
-    bool indexed_ = false;
+    TMapFile Map{false};  // indexed only as far as its matches reach
+    int lineCursor_ = 0;  // line of the last match's start
     int ArcIndex = -1;
     std::string archivePath_;
     TPlainSearcher plain_;

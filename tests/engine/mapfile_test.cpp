@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -189,6 +190,57 @@ TEST_F(MapFileTest, LargeFileIsMappedLikeASmallOne) {
     EXPECT_TRUE(map.View() == text);
     EXPECT_EQ(map.LineText(map.LineCount() - 1), "end");
     EXPECT_EQ(map.LineOfOffset(map.Size() - 1), map.LineCount() - 1);
+}
+
+TEST_F(MapFileTest, OneMapViewsFilesOfEverySizeInTurn) {
+    // The read buffer and the index are reused from file to file: each file must still
+    // show exactly its own bytes and lines, whether it is smaller or larger than the
+    // one before (past the size whose buffer is kept, and back).
+    const std::string many = std::string(3000, 'a') + "\r\n" + std::string(100, 'b') + "\n\rc";
+    const std::string big(1500000, 'x');
+    const std::string texts[] = {many, "tiny\n", big + "\r", "a\rb", many.substr(0, 2000)};
+    TMapFile map;
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        SCOPED_TRACE(i);
+        const std::string name = "f" + std::to_string(i);
+        folder_.Write(name, texts[i]);
+        map.Open(folder_.File(name));
+        ASSERT_EQ(map.Size(), static_cast<int>(texts[i].size()));
+        EXPECT_TRUE(map.View() == texts[i]);
+        TMapString copy;
+        copy.SetText(texts[i]);
+        EXPECT_EQ(LinesOf(map), LinesOf(copy));
+    }
+}
+
+TEST_F(MapFileTest, LineWalkAgreesWithTheWholeIndex) {
+    // A search asks for lines of increasing offsets on a file opened without an index;
+    // each answer must be LineOfOffset's over the whole index, and what got indexed
+    // must be the start of that index.
+    uint32_t seed = 777;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    const char alphabet[] = {'a', '\r', '\n', 'b', 'c'};
+    for (int round = 0; round < 100; ++round) {
+        std::string text;
+        for (int n = 1 + static_cast<int>(next() % 60); n > 0; --n) text += alphabet[next() % 5];
+        folder_.Write("walk", text);
+        TMapString whole;
+        whole.SetText(text);
+        TMapFile map(false);
+        map.Open(folder_.File("walk"));
+        int line = 0;
+        for (int64_t offset = next() % 4; offset <= static_cast<int64_t>(text.size());
+             offset += next() % 5) {
+            line = map.LineOfOffsetFrom(offset, line);
+            ASSERT_EQ(line, whole.LineOfOffset(offset)) << round << " @" << offset;
+        }
+        ASSERT_LE(map.LineCount(), whole.LineCount());
+        EXPECT_TRUE(std::equal(map.Lines().begin(), map.Lines().end(), whole.Lines().begin(),
+                               [](const TLineRec& a, const TLineRec& b) {
+                                   return a.Start == b.Start && a.Length == b.Length;
+                               }))
+            << round;
+    }
 }
 
 TEST_F(MapFileTest, RefusesMissingEmptyAndFolder) {

@@ -116,6 +116,32 @@ TEST(SearchWorker, FilesThatCannotBeSearchedCountWithoutMatches) {
     EXPECT_EQ(job.Manager().FilesSearched(), 4);
 }
 
+// The facts of a result are those of the file its matches came from, as GetFileInfo
+// reads them, also after files without matches and through a link to a file.
+TEST(SearchWorker, ResultsCarryTheFactsOfTheirOwnFile) {
+    TJobHarness job;
+    job.Tree.Write("a-miss", std::string(5000, 'x'));
+    job.Tree.Write("b", "hit");
+    job.Tree.Write(".hidden", "a longer text with a hit");
+    job.Tree.Write("locked", "hit, and read-only");
+    job.Tree.Write("sub/target", "the hit behind a link");
+    std::filesystem::create_symlink(job.Tree.File("sub/target"), job.Tree.File("link"));
+    SetFileLastWrite(job.Tree.File("b"), FileTimeFromUnix(1'000'000'000, 123'456'700));
+    FileSetReadOnly(job.Tree.File("locked"), true);
+    job.Run(0, job.Tree.Folder(), "*", "hit");
+    ASSERT_EQ(job.Manager().ResultCount(), 4);
+    for (int i = 0; i < job.Manager().ResultCount(); ++i) {
+        const TMatchList& result = *job.Manager().GetResult(i);
+        SCOPED_TRACE(result.FileName);
+        const std::optional<TFileInfo> info = GetFileInfo(result.FileName);
+        ASSERT_TRUE(info.has_value());
+        EXPECT_EQ(result.Attributes, info->Attr);
+        EXPECT_EQ(result.Size, info->Size);
+        EXPECT_EQ(result.LastWrite, info->LastWrite);
+    }
+    FileSetReadOnly(job.Tree.File("locked"), false);
+}
+
 TEST(SearchWorker, ProgressLinesNameTheFileAndTheBytesLeft) {
     TJobHarness job;
     job.Tree.Write("f", std::string(3000, '.') + "hit");
