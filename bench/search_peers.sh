@@ -7,6 +7,8 @@
 #   bench/search_peers.sh            builds a Release kwcli in build-search-bench/
 #   KWCLI=/path/to/kwcli bench/search_peers.sh
 #   RUNS=5 MIN_MB=150 SOURCE=/usr/include COMMON=define RARE=interpolate (the defaults)
+#   CORPUS_DIR=/some/folder  measures on that folder as it is (no copying), so runs
+#                            before and after a change can share one corpus
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -142,9 +144,15 @@ main() {
 
     WORK=$(mktemp -d)
     trap 'rm -rf "$WORK"' EXIT
-    CORPUS=$WORK/corpus
+    CORPUS=${CORPUS_DIR:-$WORK/corpus}
     OUT=$WORK/out
-    make_corpus "$CORPUS"
+    if [ -n "${CORPUS_DIR:-}" ]; then
+        [ -d "$CORPUS" ] || die "no folder $CORPUS"
+        echo "corpus: $(du -sm --apparent-size "$CORPUS" | cut -f1) MB in" \
+            "$(find "$CORPUS" -type f | wc -l) files (given)"
+    else
+        make_corpus "$CORPUS"
+    fi
     warm_caches "$CORPUS"
     echo "kwcli: $KWCLI; $(rg --version | sed -n 1p); $(nproc) cores," \
         "load $(cut -d' ' -f1-3 /proc/loadavg); medians of $RUNS runs"

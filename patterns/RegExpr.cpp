@@ -203,9 +203,14 @@ void TRegExpr::StoreInput(std::string_view text) {
     const void* nul = std::memchr(text.data(), 0, text.size());
     const size_t length =
         nul ? static_cast<size_t>(static_cast<const char*>(nul) - text.data()) : text.size();
-    run_.input.resize(length + 1);
-    if (length > 0) std::memcpy(run_.input.data(), text.data(), length);
-    run_.input[length] = 0;
+    // assign copies straight into the kept room; resize would first clear what it adds.
+    if (run_.input.capacity() < length + 1) {
+        run_.input.clear();  // nothing old to carry over into the new room
+        run_.input.reserve(length + 1);
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    run_.input.assign(bytes, bytes + length);
+    run_.input.push_back(0);
     run_.textLength = length;
     run_.hasInput = true;
     run_.groupStart.fill(nullptr);

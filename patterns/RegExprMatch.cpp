@@ -29,6 +29,38 @@ struct RunError {
 constexpr uint64_t AbortPollInterval = 1 << 14;
 constexpr size_t ScanPollInterval = 1 << 20;  // bytes scanned between two looks
 
+// Start sets up to this size are scanned for with memchr.
+constexpr int MaxScannedBytes = 3;
+
+// The members of `set` when it has 1..MaxScannedBytes of them (written to `bytes`),
+// else 0.
+int FewMembers(const ByteSet& set, uint8_t* bytes) {
+    int count = 0;
+    for (int b = 0; b < 256; ++b) {
+        if (!set.Has(static_cast<uint8_t>(b))) continue;
+        if (count == MaxScannedBytes) return 0;
+        bytes[count++] = static_cast<uint8_t>(b);
+    }
+    return count;
+}
+
+// The first byte in [from, to) that is one of bytes[0..count), or nullptr. The bytes
+// are searched in windows that double in size, so the work stays proportional to the
+// distance of the hit even when one of them is far away.
+const uint8_t* FindAnyOf(const uint8_t* from, const uint8_t* to, const uint8_t* bytes, int count) {
+    for (size_t window = 64; from < to; window *= 2) {
+        const uint8_t* limit = static_cast<size_t>(to - from) > window ? from + window : to;
+        const uint8_t* first = limit;
+        for (int i = 0; i < count && first > from; ++i) {
+            const void* hit = std::memchr(from, bytes[i], static_cast<size_t>(first - from));
+            if (hit != nullptr) first = static_cast<const uint8_t*>(hit);
+        }
+        if (first < limit) return first;
+        from = limit;
+    }
+    return nullptr;
+}
+
 inline const char* FrameAddress() {
 #if defined(__GNUC__) || defined(__clang__)
     return static_cast<const char*>(__builtin_frame_address(0));
@@ -479,10 +511,24 @@ bool TRegExpr::SearchFrom(const uint8_t* s) {
             }
             return false;
         }
+        // A start set of a few bytes is scanned for with memchr, a larger one byte by byte.
+        uint8_t few[MaxScannedBytes];
+        const int fewCount = FewMembers(p.firstSet, few);
         for (const uint8_t* q = s; q < end;) {
             const uint8_t* chunkEnd = q + std::min<size_t>(end - q, ScanPollInterval);
-            for (; q < chunkEnd; ++q) {
-                if (p.firstSet.Has(*q) && matcher.TryAt(q)) return true;
+            if (fewCount > 0) {
+                for (; q < chunkEnd; ++q) {
+                    q = FindAnyOf(q, chunkEnd, few, fewCount);
+                    if (q == nullptr) {
+                        q = chunkEnd;
+                        break;
+                    }
+                    if (matcher.TryAt(q)) return true;
+                }
+            } else {
+                for (; q < chunkEnd; ++q) {
+                    if (p.firstSet.Has(*q) && matcher.TryAt(q)) return true;
+                }
             }
             matcher.PollAbort();
         }
