@@ -12,8 +12,7 @@ namespace kw {
 namespace {
 
 // Options of later job kinds; they are refused until their part of the engine exists.
-constexpr std::string_view NotYetFlags[] = {"--backup", "--read-only"};
-constexpr std::string_view NotYetValued[] = {"-z", "--replace", "--password-file"};
+constexpr std::string_view NotYetValued[] = {"-z", "--password-file"};
 
 [[noreturn]] void RaiseNotAvailable(std::string_view option) {
     throw ECliUsage("option " + std::string(option) +
@@ -56,15 +55,31 @@ void ParseShortFlags(std::string_view arg, TCliArgs& parsed) {
     }
 }
 
+// "--replace TEXT" or "--replace=TEXT"; returns whether the next argument was taken.
+bool ParseReplace(std::string_view arg, const std::string* next, TCliArgs& parsed) {
+    parsed.Replace = true;
+    if (const size_t eq = arg.find('='); eq != std::string_view::npos) {
+        parsed.ReplaceText = std::string(arg.substr(eq + 1));
+        return false;
+    }
+    if (next == nullptr) throw ECliUsage("option --replace needs a replacement text");
+    parsed.ReplaceText = *next;
+    return true;
+}
+
 void ParseLongOption(std::string_view arg, TCliArgs& parsed) {
     const std::string_view name = arg.substr(0, arg.find('='));
-    if (arg == "--matches") {
+    if (arg == "--backup") {
+        parsed.Flags |= ofBackup;
+    } else if (arg == "--read-only") {
+        parsed.Flags |= ofReplaceReadOnly;
+    } else if (arg == "--matches") {
         parsed.Matches = true;
     } else if (arg == "--sort") {
         parsed.Sort = true;
     } else if (arg == "--help") {
         parsed.Help = true;
-    } else if (Contains(NotYetFlags, arg) || Contains(NotYetValued, name)) {
+    } else if (Contains(NotYetValued, name)) {
         RaiseNotAvailable(name);
     } else {
         throw ECliUsage("unknown option " + std::string(arg));
@@ -77,11 +92,15 @@ TCliArgs ParseCliArgs(const std::vector<std::string>& args) {
     TCliArgs parsed;
     std::vector<std::string> positional;
     bool optionsEnded = false;
-    for (const std::string& arg : args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             positional.push_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
+        } else if (arg == "--replace" || arg.starts_with("--replace=")) {
+            const std::string* next = i + 1 < args.size() ? &args[i + 1] : nullptr;
+            if (ParseReplace(arg, next, parsed)) ++i;
         } else if (arg[1] == '-') {
             ParseLongOption(arg, parsed);
         } else {
@@ -111,8 +130,14 @@ std::string CliUsage() {
            "  --matches  print every match: offset, length, first and last line (0-based),\n"
            "             and for expressions START,LENGTH of each group\n"
            "  --sort     print the files sorted by path\n"
+           "  --replace TEXT  replace every match in every found file, without asking\n"
+           "                  (TEXT may hold escapes and, with -e, group references \\1..\\9)\n"
+           "  --backup   keep the old contents of each replaced file in FILE.Bak\n"
+           "  --read-only  replace in read-only files too (they stay read-only)\n"
            "  --         end of options\n"
-           "output: PATH<TAB>HITS per file with matches; a summary on standard error.\n"
+           "output: PATH<TAB>HITS per file with matches (with --replace PATH<TAB>HITS<TAB>STATUS,\n"
+           "        STATUS 1 replaced, 4 not replaced, 5 read-only, 6 no backup, 9 error);\n"
+           "        a summary on standard error.\n"
            "exit status: 0 found, 1 nothing found, 2 input error or failure.\n";
 }
 

@@ -26,6 +26,8 @@ struct TCliArgs {
     bool Matches = false;  // print every match after its file
     bool Sort = false;     // print files sorted by path, not in result order
     bool Help = false;
+    bool Replace = false;     // --replace given: a new search that replaces each found file
+    std::string ReplaceText;  // its replacement (may be empty)
 };
 
 // `args` without the program name. Raises ECliUsage.

@@ -12,8 +12,11 @@
 #include "LangText.h"
 #include "MessagePort.h"
 #include "RegExpr.h"
+#include "Settings.h"
+#include "ThreadReplace.h"
 #include "_Masks.h"
 #include "uEscClass.h"
+#include "uLog.h"
 #include "uResID.h"
 #include "uThreads.h"
 #include "uTypeDef.h"
@@ -122,6 +125,34 @@ class TInterruptCatcher {
     void (*previous_)(int) = SIG_DFL;
 };
 
+// With --replace the files are printed once the job has ended, each with its final
+// status; files that could not be replaced also say why on standard error.
+// Returns whether every file was replaced or deliberately left alone.
+bool PrintReplaced(std::FILE* err, TThreadManager& manager, TResultPrinter& printer) {
+    bool allWell = true;
+    for (int i = 0; i < manager.ResultCount(); ++i) {
+        TMatchList& result = *manager.GetResult(i);
+        printer.Replaced(result);
+        const bool failed = result.Status == rsNotReplaced || result.Status == rsBackupFailed ||
+                            result.Status == rsReplaceError;
+        if (failed) {
+            allWell = false;
+            std::fprintf(err, "kwcli: %s: %s\n", result.FileName.c_str(),
+                         result.ErrorText.empty() ? "not replaced" : result.ErrorText.c_str());
+        }
+    }
+    return allWell;
+}
+
+// The result log beside the program, as the desktop program writes it after each job.
+void WriteLog(std::FILE* err, const TThreadManager& manager, uint32_t flags) {
+    try {
+        WriteLogReport(manager, flags, ResultLogPath);
+    } catch (const std::exception& error) {
+        std::fprintf(err, "kwcli: the result log was not written: %s\n", error.what());
+    }
+}
+
 }  // namespace
 
 int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
@@ -143,7 +174,7 @@ int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
     TQueueMessagePort port;
     TThreadManager manager(port);
     port.SetHandler([&](const TMessage& message) {
-        if (message.Msg == WM_FILE_FOUND && printer) {
+        if (message.Msg == WM_FILE_FOUND && printer && !args.Replace) {
             if (TMatchList* result = manager.GetResult(static_cast<int>(message.WParam))) {
                 printer->Found(*result);
             }
@@ -157,10 +188,12 @@ int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
     manager.OnInputError = [&place](TThreadManager&, int position, bool inSearchText) {
         place = TErrorPlace{position, inSearchText};
     };
-    manager.JobKind = JobKind::Search;
+    manager.JobKind = args.Replace ? JobKind::NewReplace : JobKind::Search;
     manager.JobFlags = args.Flags;
+    // No prompt: a replacing job never asks (ofPromptReplace is never set here).
+    UseReplaceWorker(manager, nullptr);
     try {
-        manager.RunJob(args.Folders, args.Filter, args.Find, std::string());
+        manager.RunJob(args.Folders, args.Filter, args.Find, args.ReplaceText);
     } catch (const EMaskException& error) {
         // Only a mask the list parser let through can get here; it has no text of its own.
         ReportInputError(err, "invalid mask (position " + std::to_string(error.Position) + ")",
@@ -177,10 +210,12 @@ int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
         TInterruptCatcher catcher;
         aborted = DrainUntilEnd(port, manager, ended) || jobAborted;
     }
+    const bool allReplaced = !args.Replace || PrintReplaced(err, manager, *printer);
     const bool written = printer->Finish();
     ReportSummary(err, manager, *printer, aborted);
+    WriteLog(err, manager, args.Flags);
     if (!written) std::fprintf(err, "kwcli: writing the results failed\n");
-    if (aborted || !written) return ExitFailure;
+    if (aborted || !written || !allReplaced) return ExitFailure;
     return printer->Files() > 0 ? ExitFound : ExitNothingFound;
 }
 

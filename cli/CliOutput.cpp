@@ -24,13 +24,21 @@ TResultPrinter::~TResultPrinter() {
 }
 
 void TResultPrinter::Found(TMatchList& result) {
+    Take(result, -1);
+}
+
+void TResultPrinter::Replaced(TMatchList& result) {
+    Take(result, result.Status);
+}
+
+void TResultPrinter::Take(TMatchList& result, int status) {
     const int count = result.MatchCount();
     hits_ += count;
     ++files_;
     if (sort_) {
-        kept_.push_back({result.FileName, count, matches_ ? &result : nullptr});
+        kept_.push_back({result.FileName, count, matches_ ? &result : nullptr, status});
     } else {
-        PrintFile(result.FileName, count);
+        PrintFile(result.FileName, count, status);
         if (matches_) PrintMatches(result);
     }
     // The controller keeps every result for the whole job; a front end that has
@@ -43,7 +51,7 @@ bool TResultPrinter::Finish() {
     std::stable_sort(kept_.begin(), kept_.end(),
                      [](const TKept& a, const TKept& b) { return a.Path < b.Path; });
     for (const TKept& file : kept_) {
-        PrintFile(file.Path, file.Count);
+        PrintFile(file.Path, file.Count, file.Status);
         if (file.Result) PrintMatches(*file.Result);
     }
     kept_.clear();
@@ -52,10 +60,14 @@ bool TResultPrinter::Finish() {
     return !failed_;
 }
 
-void TResultPrinter::PrintFile(const std::string& path, int count) {
+void TResultPrinter::PrintFile(const std::string& path, int count, int status) {
     buffer_ += path;
     buffer_ += '\t';
     Append(count);
+    if (status >= 0) {
+        buffer_ += '\t';
+        Append(status);
+    }
     buffer_ += '\n';
     FlushIfFull();
 }

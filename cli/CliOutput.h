@@ -25,6 +25,9 @@ class TResultPrinter {
     // When the match records are no longer needed they are released from `result`,
     // so a long search holds only the files still to print.
     void Found(TMatchList& result);
+    // A result of a replacing job, printed with its status code after the path and count.
+    // The job has ended, so its match records are no longer needed by the engine.
+    void Replaced(TMatchList& result);
     // Prints what --sort kept back and flushes. Returns false when writing failed.
     bool Finish();
 
@@ -36,9 +39,11 @@ class TResultPrinter {
         std::string Path;
         int Count = 0;
         const TMatchList* Result = nullptr;  // only with --matches
+        int Status = -1;                     // -1 when the job did not replace
     };
 
-    void PrintFile(const std::string& path, int count);
+    void Take(TMatchList& result, int status);
+    void PrintFile(const std::string& path, int count, int status);
     void PrintMatches(const TMatchList& result);
     void Append(int64_t value);
     void FlushIfFull();

@@ -1,0 +1,115 @@
+// kwcli --replace end to end: the status column, backups, read-only files, the result
+// log beside the program, input errors in the replacement, and a replace killed at
+// random moments, which must leave each file with exactly its old or its new contents.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "FileSystem.h"
+#include "KwcliRunner.h"
+#include "KwcliTexts.h"
+
+namespace kw::test {
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class KwcliReplace : public KwcliTest {
+  protected:
+    std::string Root() const { return tree_.Folder(); }
+    TempFolder tree_;
+};
+
+TEST_F(KwcliReplace, ReplacesEveryFoundFileAndPrintsItsStatus) {
+    tree_.Write("a.txt", "one x two x\n");
+    tree_.Write("b.txt", "nothing\n");
+    tree_.Write("c.txt", "x\r\nx");
+    const TKwcliRun run = RunKwcli({"--sort", "--replace", "Y\\tZ", "x", Root()});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, Root() + "a.txt\t2\t1\n" + Root() + "c.txt\t2\t1\n");
+    EXPECT_EQ(tree_.Read("a.txt"), "one Y\tZ two Y\tZ\n");
+    EXPECT_EQ(tree_.Read("b.txt"), "nothing\n");
+    EXPECT_EQ(tree_.Read("c.txt"), "Y\tZ\r\nY\tZ");
+    EXPECT_FALSE(FileExists(tree_.File("a.txt.Bak"))) << "no backup without --backup";
+    // The log beside the program holds this job's report.
+    const std::string log = ReadWhole(std::string(KW_BIN_DIR) + "/KWResult.Txt");
+    EXPECT_NE(log.find(tree_.File("c.txt") + " - replaced\r\n"), std::string::npos) << log;
+}
+
+TEST_F(KwcliReplace, BackupsGroupsAndReadOnlyFiles) {
+    tree_.Write("a.txt", "aabb\n");
+    tree_.Write("ro.txt", "ab\n");
+    FileSetReadOnly(tree_.File("ro.txt"), true);
+    TKwcliRun run =
+        RunKwcli({"--sort", "-ce", "--backup", "--replace", "\\2\\1", "(a+)(b+)", Root()});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, Root() + "a.txt\t1\t1\n" + Root() + "ro.txt\t1\t5\n");
+    EXPECT_EQ(tree_.Read("a.txt"), "bbaa\n");
+    EXPECT_EQ(tree_.Read("a.txt.Bak"), "aabb\n");
+    EXPECT_EQ(tree_.Read("ro.txt"), "ab\n");
+
+    run = RunKwcli({"--read-only", "--replace=", "ab", Root(), "ro.txt"});
+    EXPECT_EQ(run.Out, Root() + "ro.txt\t1\t1\n") << run.Err;
+    EXPECT_EQ(tree_.Read("ro.txt"), "\n");
+    EXPECT_NE(FileGetAttr(tree_.File("ro.txt")) & faReadOnly, 0);
+}
+
+TEST_F(KwcliReplace, ReplacementEscapeErrorNamesItsPosition) {
+    tree_.Write("a.txt", "x\n");
+    const TKwcliRun run = RunKwcli({"--replace", "ab\\q", "x", Root()});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find("at position 4 of the replacement"), std::string::npos) << run.Err;
+    EXPECT_EQ(tree_.Read("a.txt"), "x\n");
+}
+
+TEST_F(KwcliReplace, FailedWriteIsAFailureWithTheSystemsMessage) {
+    namespace fs = std::filesystem;
+    tree_.Write("ro/a.txt", "x\n");
+    fs::permissions(tree_.Path() / "ro", fs::perms(0555));
+    if (std::ofstream(tree_.File("ro/probe"))) GTEST_SKIP() << "folder permissions not enforced";
+    const TKwcliRun run = RunKwcli({"-r", "--replace", "Y", "x", Root()});
+    fs::permissions(tree_.Path() / "ro", fs::perms(0755));
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, tree_.File("ro/a.txt") + "\t1\t4\n");
+    EXPECT_NE(run.Err.find("Permission denied"), std::string::npos) << run.Err;
+    EXPECT_EQ(tree_.Read("ro/a.txt"), "x\n");
+}
+
+// A short version of the kill test; tests/fault/kwcli_kill.sh runs the long one on a
+// file of 200 MB.
+TEST_F(KwcliReplace, KilledAtRandomMomentsLeavesOldOrNewContents) {
+    std::string old, replaced;
+    for (int line = 0; old.size() < 24 * 1024 * 1024; ++line) {
+        old += "line " + std::to_string(line) + " holds a needle and some more text\n";
+        replaced += "line " + std::to_string(line) + " holds a pin and some more text\n";
+    }
+    std::mt19937 random(12345);
+    int sawOld = 0, sawNew = 0;
+    for (int round = 0; round < 8; ++round) {
+        tree_.Write("big.txt", old);
+        TKwcliProcess process({"--replace", "pin", "needle", Root(), "big.txt"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 600));
+        process.Signal(SIGKILL);
+        process.Wait();
+        const std::string now = tree_.Read("big.txt");
+        ASSERT_TRUE(now == old || now == replaced) << "round " << round << ": a half-written file";
+        sawOld += now == old;
+        sawNew += now == replaced;
+        // A killed writer may leave its unfinished temporary file beside the target.
+        for (const auto& entry : std::filesystem::directory_iterator(tree_.Path())) {
+            if (entry.path().filename() != "big.txt") std::filesystem::remove(entry.path());
+        }
+    }
+    RecordProperty("old", sawOld);
+    RecordProperty("new", sawNew);
+}
+
+}  // namespace
+}  // namespace kw::test
