@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Replace speed of kwcli against sed -i on a copy of the search benchmark's corpus
+# (copies of /usr/include). A literal, case-sensitive pattern without expression
+# characters: both must leave byte-identical trees. Prints the wall-time ratio against
+# sed over every file, and against sed over only the files that hold the pattern, since
+# kwcli rewrites only the files with matches. Never part of the test run.
+#
+#   bench/replace_peers.sh           builds a Release kwcli in build-replace-bench/
+#   KWCLI=/path/to/kwcli bench/replace_peers.sh
+#   RUNS=3 MIN_MB=150 SOURCE=/usr/include PATTERN=uint32_t REPLACEMENT=u32_word
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+RUNS=${RUNS:-3}
+MIN_MB=${MIN_MB:-150}
+SOURCE=${SOURCE:-/usr/include}
+PATTERN=${PATTERN:-uint32_t}
+REPLACEMENT=${REPLACEMENT:-u32_word}
+
+die() { echo "replace_peers: $*" >&2; exit 1; }
+
+case "$PATTERN$REPLACEMENT" in
+    *[][\\.^\$*+?\(\){}\|/\&]*) die "pick a pattern and replacement without expression characters" ;;
+esac
+
+build_kwcli() {
+    if [ -n "${KWCLI:-}" ]; then return; fi
+    local build=$ROOT/build-replace-bench
+    echo "building a Release kwcli in $build ..." >&2
+    cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKW_BUILD_TESTS=OFF \
+        > /dev/null
+    cmake --build "$build" --parallel 2 --target kwcli > /dev/null
+    KWCLI=$build/bin/kwcli
+}
+
+# Copies of SOURCE until the corpus reaches MIN_MB; links dropped (kwcli would write
+# through a link to a file that sed -i replaces by a plain file).
+make_corpus() {
+    local corpus=$1 copy=0 size=0
+    mkdir -p "$corpus"
+    while [ "$size" -lt "$MIN_MB" ]; do
+        cp -r "$SOURCE" "$corpus/copy$copy"
+        find "$corpus/copy$copy" -type l -delete
+        copy=$((copy + 1))
+        size=$(du -sm --apparent-size "$corpus" | cut -f1)
+    done
+    echo "corpus: $size MB in $(find "$corpus" -type f | wc -l) files," \
+         "$(grep -rlF -- "$PATTERN" "$corpus" | wc -l) of them hold '$PATTERN'"
+}
+
+# A fresh copy of the pristine corpus in $1, caches warm; not timed.
+fresh_copy() {
+    rm -rf "$1"
+    cp -a "$PRISTINE" "$1"
+    find "$1" -type f -print0 | xargs -0 cat > /dev/null
+}
+
+seconds() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", b - a}'; }
+median() { sort -g | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
+
+run_kwcli() {
+    fresh_copy "$WORK/kw"
+    local start end
+    start=$(seconds)
+    "$KWCLI" -c -r --replace "$REPLACEMENT" "$PATTERN" "$WORK/kw" > "$WORK/kw.out" 2> /dev/null || true
+    end=$(seconds)
+    elapsed "$start" "$end"
+}
+
+# sed -i over every file, or (with "matching") over the files grep lists.
+run_sed() {
+    fresh_copy "$WORK/sed"
+    local start end
+    start=$(seconds)
+    if [ "${1:-}" = matching ]; then
+        grep -rlFZ -- "$PATTERN" "$WORK/sed" | xargs -0 -r sed -i "s/$PATTERN/$REPLACEMENT/g"
+    else
+        find "$WORK/sed" -type f -print0 | xargs -0 sed -i "s/$PATTERN/$REPLACEMENT/g"
+    fi
+    end=$(seconds)
+    elapsed "$start" "$end"
+}
+
+build_kwcli
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+PRISTINE=$WORK/pristine
+make_corpus "$PRISTINE"
+
+# Agreement first: the two trees after one run each must be byte-identical.
+run_kwcli > /dev/null
+run_sed > /dev/null
+if diff -r -q "$WORK/kw" "$WORK/sed" > "$WORK/diff"; then
+    echo "kwcli --replace and sed -i leave byte-identical trees" \
+         "($(cut -f3 "$WORK/kw.out" | grep -c '^1$') files replaced)"
+else
+    echo "DISAGREE: $(wc -l < "$WORK/diff") files differ, e.g.:"
+    head -5 "$WORK/diff"
+    exit 1
+fi
+
+kw=$(for _ in $(seq "$RUNS"); do run_kwcli; done | median)
+sed_all=$(for _ in $(seq "$RUNS"); do run_sed; done | median)
+sed_matching=$(for _ in $(seq "$RUNS"); do run_sed matching; done | median)
+echo "median wall seconds of $RUNS runs: kwcli $kw, sed -i on every file $sed_all," \
+     "grep -l | sed -i on the files with matches $sed_matching"
+echo "kwcli / sed -i (every file):          $(ratio "$kw" "$sed_all")x   (target at most 0.5x)"
+echo "kwcli / sed -i (files with matches):  $(ratio "$kw" "$sed_matching")x" \
+     "  (what is left of the gain once sed skips the files without matches)"
