@@ -1,6 +1,7 @@
 // ACE 2.0 "blocked" format: the mode switches inside the LZ77 symbol stream and
 // the output filters they select (delta and executable). The window always holds
-// the unfiltered LZ77 output; the filters work on the way to the sink.
+// the unfiltered LZ77 output; the filters work on the way to the sink. The sound
+// and picture modes (numbers 3 and up) are not decoded: such a member is refused.
 #include <algorithm>
 
 #include "AceDecoder.h"

@@ -320,6 +320,9 @@ void TAceArchive::DecodeMember(size_t index, const TByteSink& sink) {
         solidValid_ = true;
         return;
     }
+    if (m.Compression != ctStored && m.DictionaryBits() > kMaxDictBits)
+        Fail(TAceErrorKind::Unsupported,
+             "Member \"" + m.Name + "\" needs a dictionary larger than this reader supports.");
     std::vector<uint8_t> data = ReadPacked(m);
     if (m.IsEncrypted()) {
         if (data.size() % 8 != 0)
@@ -350,7 +353,12 @@ void TAceArchive::DecodeMember(size_t index, const TByteSink& sink) {
                  "Member \"" + m.Name + "\" uses an unknown compression type.");
         }
     } catch (const EArchiveError& e) {
-        if (e.Kind != TAceErrorKind::CorruptData && e.Kind != TAceErrorKind::Truncated) throw;
+        // Data decrypted with a wrong password may also ask for a mode we do not
+        // decode: with no password check value that is one more sign of a wrong password.
+        bool decodingFault = e.Kind == TAceErrorKind::CorruptData ||
+                             e.Kind == TAceErrorKind::Truncated ||
+                             (m.IsEncrypted() && e.Kind == TAceErrorKind::Unsupported);
+        if (!decodingFault) throw;
         FailDecoding(m);
     }
     if (produced != m.OriginalSize || crc != m.Crc) FailDecoding(m);

@@ -342,6 +342,25 @@ TEST(AcePasswords, EncryptedMembersNeedAnAnswer) {
     EXPECT_EQ(asked, 3);
 }
 
+// passwd2.ace declares 15,859 bytes behind 48 packed bytes: no password can make that
+// member whole. Each try must end as a wrong password that is forgotten, never as data.
+TEST(AcePasswords, UndecodableEncryptedDataIsAWrongPassword) {
+    REQUIRE_FIXTURES();
+    for (const char* file : {"passwd.ace", "passwd2.ace"}) {
+        TAceArchive archive;
+        archive.Open((kFixtures / file).string());
+        ASSERT_EQ(archive.Members().size(), 1u);
+        int asked = 0;
+        archive.SetPasswordRequest([&](const TAceMember&) -> std::optional<std::string> {
+            return "try" + std::to_string(asked++);
+        });
+        for (int attempt = 0; attempt < 10; ++attempt)
+            EXPECT_EQ(KindOf([&] { archive.ExtractToVector(0); }), TAceErrorKind::WrongPassword)
+                << file << " attempt " << attempt;
+        EXPECT_EQ(asked, 10) << file;
+    }
+}
+
 // ---- Damaged and hostile archives ----------------------------------------------------------
 
 TEST(AceDamaged, CraftedFixturesGiveErrorsOrHarmlessNames) {
@@ -399,9 +418,10 @@ TEST(AceDamaged, LyingSizesEndInAnError) {
 TEST(AceDamaged, RandomCorruptionNeverCrashes) {
     REQUIRE_FIXTURES();
     TempDir dir;
-    const char* seeds[] = {"onefile.ace",   "Patch.ace", "ALCHT.ACE",
-                           "trps.ace",      "zdir.ace",  "Ace.method1-solid.ace",
-                           "Ace.store.ace", "passwd.ace"};
+    const char* seeds[] = {"onefile.ace",   "Patch.ace",  "ALCHT.ACE",
+                           "trps.ace",      "zdir.ace",   "Ace.method1-solid.ace",
+                           "Ace.store.ace", "passwd.ace", "Ace.method2-solid.ace",
+                           "dir2.ace"};
     std::mt19937 random(20260);
     int errors = 0, clean = 0;
     for (int run = 0; run < 240; ++run) {
