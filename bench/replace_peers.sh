@@ -11,6 +11,8 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/common.sh
+source "$ROOT/bench/common.sh"
 RUNS=${RUNS:-3}
 MIN_MB=${MIN_MB:-150}
 SOURCE=${SOURCE:-/usr/include}
@@ -23,28 +25,12 @@ case "$PATTERN$REPLACEMENT" in
     *[][\\.^\$*+?\(\){}\|/\&]*) die "pick a pattern and replacement without expression characters" ;;
 esac
 
-build_kwcli() {
-    if [ -n "${KWCLI:-}" ]; then return; fi
-    local build=$ROOT/build-replace-bench
-    echo "building a Release kwcli in $build ..." >&2
-    cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKW_BUILD_TESTS=OFF \
-        > /dev/null
-    cmake --build "$build" --parallel 2 --target kwcli > /dev/null
-    KWCLI=$build/bin/kwcli
-}
+build_kwcli() { build_release_kwcli "$ROOT/build-replace-bench"; }
 
-# Copies of SOURCE until the corpus reaches MIN_MB; links dropped (kwcli would write
-# through a link to a file that sed -i replaces by a plain file).
 make_corpus() {
-    local corpus=$1 copy=0 size=0
-    mkdir -p "$corpus"
-    while [ "$size" -lt "$MIN_MB" ]; do
-        cp -r "$SOURCE" "$corpus/copy$copy"
-        find "$corpus/copy$copy" -type l -delete
-        copy=$((copy + 1))
-        size=$(du -sm --apparent-size "$corpus" | cut -f1)
-    done
-    echo "corpus: $size MB in $(find "$corpus" -type f | wc -l) files," \
+    local corpus=$1
+    copy_corpus "$corpus"
+    echo "corpus: $CORPUS_MB MB in $(find "$corpus" -type f | wc -l) files," \
          "$(grep -rlF -- "$PATTERN" "$corpus" | wc -l) of them hold '$PATTERN'"
 }
 

@@ -12,6 +12,8 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/common.sh
+source "$ROOT/bench/common.sh"
 RUNS=${RUNS:-5}
 MIN_MB=${MIN_MB:-150}
 SOURCE=${SOURCE:-/usr/include}
@@ -34,28 +36,12 @@ install_ripgrep() {
     command -v rg > /dev/null || die "ripgrep is not installed"
 }
 
-build_kwcli() {
-    if [ -n "${KWCLI:-}" ]; then return; fi
-    local build=$ROOT/build-search-bench
-    echo "building a Release kwcli in $build ..." >&2
-    cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKW_BUILD_TESTS=OFF \
-        > /dev/null
-    cmake --build "$build" --parallel 2 --target kwcli > /dev/null
-    KWCLI=$build/bin/kwcli
-}
+build_kwcli() { build_release_kwcli "$ROOT/build-search-bench"; }
 
-# Copies of SOURCE, each in its own folder, until the corpus reaches MIN_MB.
-# Symbolic links are dropped: ripgrep does not follow them, kwcli follows links to files.
 make_corpus() {
-    local corpus=$1 copy=0 size=0
-    mkdir -p "$corpus"
-    while [ "$size" -lt "$MIN_MB" ]; do
-        cp -r "$SOURCE" "$corpus/copy$copy"
-        find "$corpus/copy$copy" -type l -delete
-        copy=$((copy + 1))
-        size=$(du -sm --apparent-size "$corpus" | cut -f1)
-    done
-    echo "corpus: $size MB in $(find "$corpus" -type f | wc -l) files ($copy copies of $SOURCE)"
+    local corpus=$1
+    copy_corpus "$corpus"
+    echo "corpus: $CORPUS_MB MB in $(find "$corpus" -type f | wc -l) files ($CORPUS_COPIES copies of $SOURCE)"
 }
 
 warm_caches() {
