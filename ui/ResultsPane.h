@@ -1,0 +1,148 @@
+// The results list of the main window with its status bar: turns the job controller's
+// messages (found files, statuses, progress, job start and end) into rows, status
+// pictures, panel texts, statistics, the result log and the end-of-job report.
+// Threads: main thread only. Workers reach it through the main window's message port,
+// whose handler forwards every message to HandleMessage.
+#pragma once
+
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MessagePort.h"
+
+class QStatusBar;
+class QTreeView;
+
+namespace kw {
+
+class TThreadManager;
+class TResultsModel;
+class TResultPictures;
+class TStatusPanels;
+
+// Messages the pane sends to itself; they may also be handed to HandleMessage.
+constexpr uint32_t WM_CLEAR_LIST = WM_USER + 102;    // no payload
+constexpr uint32_t WM_APPLY_STATUS = WM_USER + 108;  // wParam row, lParam status word
+constexpr uint32_t WM_REFRESH_ROW = WM_USER + 109;   // wParam row
+
+// What the pane needs from the window around it. Called on the main thread.
+class TResultsHost {
+  public:
+    virtual ~TResultsHost() = default;
+    // The selection or the row count changed: enable Restore/Replace Selected, View,
+    // Properties and Get Error when `selectedRows` > 0, Restore/Replace All when
+    // `rowCount` > 0.
+    virtual void UpdateResultActions(int selectedRows, int rowCount) = 0;
+    // Stores the filter index in Options and writes the options file (job end).
+    virtual void StoreFilterIndex() = 0;
+    // Double-click on a row, or Enter in the list: open the viewer on the current row.
+    virtual void ViewCurrentRow() {}
+    // A batch of rows was added; an open viewer wants the new row count.
+    virtual void RowCountChanged(int /*rowCount*/) {}
+    // The pop-up menu of the list, at a global position.
+    virtual void ShowResultsMenu(const QPoint& /*globalPos*/) {}
+};
+
+class TResultsPane : public QWidget {
+    Q_OBJECT
+  public:
+    // Both must outlive the pane. The pane loads its pictures from the resource library.
+    TResultsPane(TThreadManager& manager, TResultsHost& host, QWidget* parent = nullptr);
+    ~TResultsPane() override;
+
+    // Reacts to WM_FILE_STATUS, WM_FILE_FOUND, WM_STATUS_TEXT, WM_JOB_START, WM_JOB_END
+    // and the pane's own three messages. Returns false for any other message.
+    bool HandleMessage(const TMessage& message);
+
+    // The four-panel status bar; the main window installs it (setStatusBar takes it).
+    QStatusBar* StatusBar() const;
+    QTreeView* View() const;
+    TResultsModel& Model() const;
+
+    // ---- Rows and selection. A row is a position in the list as shown; a result is
+    // the controller's result index the row stands for.
+    int RowCount() const;
+    int ResultOfRow(int row) const;  // -1 outside the rows
+    bool HasSelection() const;
+    int SelectedCount() const;
+    std::vector<int> SelectedRows() const;     // in list order
+    std::vector<int> SelectedResults() const;  // in list order
+    // What the controller's SetSelectedResults wants: the selected results, last row first.
+    std::vector<int> SelectedResultsLastFirst() const;
+    int CurrentRow() const;     // -1 for none
+    int CurrentResult() const;  // -1 for none
+    void SelectAll();
+    void SetCurrentRow(int row);  // also selects it alone
+    // Refreshes the selection-dependent actions and the list's hint (after any change).
+    void SelectionChanged();
+
+    // ---- Operations of the window.
+    // Adds the pending found files (at most 16) as rows.
+    void FlushFoundFiles();
+    // Column header clicked (0-based column): sorts, flipping the direction on the
+    // same column.
+    void SortByColumn(int column);
+    // Sort state: 0 unsorted, +n ascending by column n (1-based), -n descending.
+    int SortState() const { return sortState_; }
+    void SetRelativeFolders(bool on);
+    bool RelativeFolders() const { return relativeFolders_; }
+    // The hint of the Show Relative Folder action, computed when it is shown.
+    std::string RelativeFolderHint() const;
+    // Status panels 1 and 2: the lengths of the search and replacement texts.
+    void SetSearchTextLength(int length);
+    void SetReplaceTextLength(int length);
+    // Text of status panel `panel` (0 progress and hints).
+    void SetStatusText(const std::string& text, int panel = 0);
+    QString StatusText(int panel) const;
+    // The list's hint: the selection count, or the last job's summary.
+    QString ListHint() const;
+    const std::string& LastJobSummary() const { return lastJobSummary_; }
+    bool JobRunning() const { return jobRunning_; }
+    // Column captions and panel texts again from the current language file.
+    void Retranslate();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct TFindFile {
+        int Index = -1;
+        uint32_t Status = 0;
+        std::string TempFile;
+    };
+
+    void BuildView();
+    void FileFound(const TMessage& message);
+    void FileStatus(int result, uint32_t statusWord);
+    void ApplyStatus(int row, uint32_t statusWord);
+    void RefreshRow(int row);
+    void ClearList();
+    void JobStarted(int kind);
+    void JobEnded(int kind, bool aborted);
+    void AddStatistics(int kind);
+    void WriteResultLog();
+    void ShowReport(int kind, bool aborted);
+    bool UseRelativeFolders() const;
+    void RefreshFolderColumn();
+    void UpdateHeaderArrows();
+
+    TThreadManager& manager_;
+    TResultsHost& host_;
+    std::unique_ptr<TResultPictures> pictures_;
+    TResultsModel* model_ = nullptr;  // owned by the pane (Qt parent)
+    QTreeView* view_ = nullptr;
+    // Handed to the main window, which owns it once installed; the pane deletes it
+    // only while nobody took it.
+    QPointer<TStatusPanels> statusBar_;
+    std::vector<TFindFile> foundFiles_;  // pending rows, at most 16
+    int sortState_ = 0;
+    bool relativeFolders_ = false;
+    bool jobRunning_ = false;
+    std::string lastJobSummary_;
+};
+
+}  // namespace kw
