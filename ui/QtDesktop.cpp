@@ -1,0 +1,31 @@
+// TQtDesktop: QProcess::startDetached and QDesktopServices.
+
+#include "QtDesktop.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+#include <QStringList>
+#include <QUrl>
+
+#include "KwException.h"
+
+namespace kw {
+
+void TQtDesktop::StartProgram(const std::string& program,
+                              const std::vector<std::string>& arguments) {
+    QStringList list;
+    for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+    if (!QProcess::startDetached(QString::fromStdString(program), list)) {
+        throw Exception("\"" + program + "\" could not be started.");
+    }
+}
+
+void TQtDesktop::OpenDocument(const std::string& path) {
+    const QString text = QString::fromStdString(path);
+    // A web or mail address stays one; everything else is a local path.
+    const bool isUrl =
+        text.startsWith("http://") || text.startsWith("https://") || text.startsWith("mailto:");
+    QDesktopServices::openUrl(isUrl ? QUrl(text) : QUrl::fromLocalFile(text));
+}
+
+}  // namespace kw

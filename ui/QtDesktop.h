@@ -1,0 +1,17 @@
+// The desktop's side of "open": documents and folders with their default program,
+// other programs started directly with their arguments (never through a shell).
+#pragma once
+
+#include "uLog.h"
+
+namespace kw {
+
+// Main thread.
+class TQtDesktop : public ILogOpener {
+  public:
+    void StartProgram(const std::string& program,
+                      const std::vector<std::string>& arguments) override;
+    void OpenDocument(const std::string& path) override;
+};
+
+}  // namespace kw
