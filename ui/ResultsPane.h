@@ -51,6 +51,8 @@ class TResultsPane : public QWidget {
     Q_OBJECT
   public:
     // Both must outlive the pane. The pane loads its pictures from the resource library.
+    // It calls no host function while it is being built; the window runs
+    // SelectionChanged once when its actions exist.
     TResultsPane(TThreadManager& manager, TResultsHost& host, QWidget* parent = nullptr);
     ~TResultsPane() override;
 
@@ -128,7 +130,6 @@ class TResultsPane : public QWidget {
     void ShowReport(int kind, bool aborted);
     bool UseRelativeFolders() const;
     void RefreshFolderColumn();
-    void UpdateHeaderArrows();
 
     TThreadManager& manager_;
     TResultsHost& host_;
@@ -143,6 +144,9 @@ class TResultsPane : public QWidget {
     bool relativeFolders_ = false;
     bool jobRunning_ = false;
     std::string lastJobSummary_;
+    QString listHint_;
+    int searchTextLength_ = 0;
+    int replaceTextLength_ = 0;
 };
 
 }  // namespace kw

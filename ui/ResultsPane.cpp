@@ -1,0 +1,481 @@
+// The results list's reactions to the job controller's messages, its batches of found
+// files, sorting, selection hints, the status bar and the end-of-job steps.
+#include "ResultsPane.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+
+#include "JobMessages.h"
+#include "KwException.h"
+#include "LangText.h"
+#include "ResultPictures.h"
+#include "ResultsModel.h"
+#include "Settings.h"
+#include "StatusPanels.h"
+#include "uLog.h"
+#include "uThreads.h"
+#include "uTypeDef.h"
+
+namespace kw {
+namespace {
+
+constexpr size_t FoundFilesBatch = 16;
+constexpr int ColumnWidths[ResultColumnCount] = {100, 170, 60, 110, 80, 60};
+constexpr int TextColumnCaption = 1;  // captions are texts 1 to 6
+constexpr int TextSearchLength = 139;
+constexpr int TextReplaceLength = 140;
+constexpr int TextBusy = 189;
+constexpr int TextIdle = 190;
+constexpr int TextShowRelative = 201;
+constexpr int TextShowFull = 202;
+constexpr int TextSearchReport = 221;
+constexpr int TextSearchAborted = 227;
+constexpr int TextJobSummary = 228;
+constexpr int TextSelectedFiles = 292;
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+bool IsNewList(int kind) {
+    return kind == static_cast<int>(JobKind::Search) ||
+           kind == static_cast<int>(JobKind::NewReplace);
+}
+
+// A temporary copy of an archive member belongs to the list once its message arrived;
+// one that is already gone is no error.
+void DeleteTempFile(const std::string& path) {
+    if (path.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+void ShowError(const std::exception& error) {
+    LangBox(error.what(), TitleError, MB_OK);
+}
+
+}  // namespace
+
+TResultsPane::TResultsPane(TThreadManager& manager, TResultsHost& host, QWidget* parent)
+    : QWidget(parent),
+      manager_(manager),
+      host_(host),
+      pictures_(std::make_unique<TResultPictures>()) {
+    foundFiles_.reserve(FoundFilesBatch);
+    model_ = new TResultsModel(*pictures_, this);
+    statusBar_ = new TStatusPanels(pictures_->StatusPicture());
+    BuildView();
+    Retranslate();
+}
+
+TResultsPane::~TResultsPane() {
+    for (const TFindFile& pending : foundFiles_) DeleteTempFile(pending.TempFile);
+    if (statusBar_ && statusBar_->parent() == nullptr) delete statusBar_;
+}
+
+void TResultsPane::BuildView() {
+    view_ = new QTreeView(this);
+    view_->setModel(model_);
+    // Uniform rows and fixed column widths keep a list of 100 000 rows cheap: the view
+    // asks only for the rows it paints.
+    view_->setUniformRowHeights(true);
+    view_->setRootIsDecorated(false);
+    view_->setItemsExpandable(false);
+    view_->setAllColumnsShowFocus(true);
+    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    view_->setIconSize(QSize(16, 16));
+    QHeaderView* header = view_->header();
+    header->setStretchLastSection(false);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    for (int column = 0; column < ResultColumnCount; ++column) {
+        header->resizeSection(column, ColumnWidths[column]);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    view_->installEventFilter(this);
+
+    connect(header, &QHeaderView::sectionClicked, this, &TResultsPane::SortByColumn);
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TResultsPane::SelectionChanged);
+    connect(view_, &QAbstractItemView::doubleClicked, this, [this] {
+        if (HasSelection()) host_.ViewCurrentRow();
+    });
+    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        host_.ShowResultsMenu(view_->viewport()->mapToGlobal(pos));
+    });
+}
+
+bool TResultsPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && HasSelection()) {
+            host_.ViewCurrentRow();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QStatusBar* TResultsPane::StatusBar() const {
+    return statusBar_;
+}
+
+QTreeView* TResultsPane::View() const {
+    return view_;
+}
+
+TResultsModel& TResultsPane::Model() const {
+    return *model_;
+}
+
+// ---- Messages
+
+bool TResultsPane::HandleMessage(const TMessage& message) {
+    try {
+        switch (message.Msg) {
+            case WM_FILE_STATUS:
+                FileStatus(static_cast<int>(message.WParam), static_cast<uint32_t>(message.LParam));
+                return true;
+            case WM_CLEAR_LIST:
+                ClearList();
+                return true;
+            case WM_FILE_FOUND:
+                FileFound(message);
+                return true;
+            case WM_STATUS_TEXT:
+                SetStatusText(manager_.TakeStatusText(), static_cast<int>(message.LParam));
+                return true;
+            case WM_JOB_END:
+                JobEnded(static_cast<int>(message.WParam), message.LParam == 1);
+                return true;
+            case WM_JOB_START:
+                JobStarted(static_cast<int>(message.WParam));
+                return true;
+            case WM_APPLY_STATUS:
+                ApplyStatus(static_cast<int>(message.WParam),
+                            static_cast<uint32_t>(message.LParam));
+                return true;
+            case WM_REFRESH_ROW:
+                RefreshRow(static_cast<int>(message.WParam));
+                return true;
+        }
+    } catch (const std::exception& error) {
+        // Nothing may leave a handler of the event loop; the user reads what failed.
+        ShowError(error);
+        return true;
+    }
+    return false;
+}
+
+void TResultsPane::FileFound(const TMessage& message) {
+    if (foundFiles_.size() >= FoundFilesBatch) FlushFoundFiles();
+    foundFiles_.push_back(TFindFile{static_cast<int>(message.WParam), 0,
+                                    message.LParam != 0 ? message.Text : std::string()});
+    if (foundFiles_.size() == FoundFilesBatch) FlushFoundFiles();
+}
+
+void TResultsPane::FlushFoundFiles() {
+    std::vector<TFindFile> pending;
+    pending.swap(foundFiles_);
+    foundFiles_.reserve(FoundFilesBatch);
+    std::vector<TResultRow> rows;
+    rows.reserve(pending.size());
+    const bool relative = UseRelativeFolders();
+    for (const TFindFile& found : pending) {
+        TResultRow row;
+        row.Index = found.Index;
+        row.Name = Q(manager_.FileNameOf(found.Index));
+        row.Folder =
+            Q(relative ? manager_.DisplayFolderOf(found.Index) : manager_.FolderOf(found.Index));
+        row.Hits = manager_.MatchCountOf(found.Index);
+        if (const TMatchList* result = manager_.GetResult(found.Index)) {
+            TResultsModel::SetFacts(row, result->Size, result->LastWrite);
+        }
+        const std::string iconSource =
+            found.TempFile.empty() ? manager_.FullPathOf(found.Index) : found.TempFile;
+        row.Icon = pictures_->FileIconIndex(iconSource);
+        DeleteTempFile(found.TempFile);
+        row.ArchivePicture = ArchivePictureOf(manager_.ArchiveTypeOf(found.Index));
+        rows.push_back(std::move(row));
+    }
+    view_->setUpdatesEnabled(false);
+    model_->AddRows(std::move(rows));
+    for (const TFindFile& found : pending) {
+        if (found.Status != 0) ApplyStatus(model_->RowOfResult(found.Index), found.Status);
+    }
+    view_->setUpdatesEnabled(true);
+    host_.RowCountChanged(RowCount());
+}
+
+// A status can arrive before its file's row exists; the pending entry keeps it.
+void TResultsPane::FileStatus(int result, uint32_t statusWord) {
+    const int row = model_->RowOfResult(result);
+    if (row >= 0) {
+        ApplyStatus(row, statusWord);
+        return;
+    }
+    for (TFindFile& pending : foundFiles_) {
+        if (pending.Index == result) {
+            pending.Status = statusWord;
+            return;
+        }
+    }
+}
+
+void TResultsPane::ApplyStatus(int row, uint32_t statusWord) {
+    if (row < 0 || row >= RowCount()) return;
+    const auto state = static_cast<uint8_t>(statusWord & 0xFF);
+    if (state == rsReplaced) {
+        model_->SetStatus(row, state, static_cast<int>(statusWord >> 16) + 1);
+        RefreshRow(row);  // the file was rewritten
+    } else {
+        model_->SetStatus(row, state, 0);
+    }
+    SelectionChanged();
+}
+
+void TResultsPane::RefreshRow(int row) {
+    if (row < 0 || row >= RowCount()) return;
+    if (const TMatchList* result = manager_.GetResult(model_->Row(row).Index)) {
+        model_->SetFacts(row, result->Size, result->LastWrite);
+    }
+}
+
+void TResultsPane::ClearList() {
+    view_->setUpdatesEnabled(false);
+    model_->Clear();
+    view_->setUpdatesEnabled(true);
+    listHint_.clear();
+    view_->setStatusTip(listHint_);
+}
+
+// ---- Job start and end
+
+void TResultsPane::JobStarted(int kind) {
+    jobRunning_ = true;
+    if (statusBar_) {
+        statusBar_->SetPanelText(3, Q(LangText(TextBusy)));
+        statusBar_->SetBusy(true);
+    }
+    if (!IsNewList(kind)) {
+        // These results are counted again when the job ends.
+        Options.StatFilesReplaced =
+            AddStatistic(Options.StatFilesReplaced, -manager_.ReplacedCount());
+        return;
+    }
+    for (const TFindFile& pending : foundFiles_) DeleteTempFile(pending.TempFile);
+    foundFiles_.clear();
+    ClearList();
+}
+
+void TResultsPane::JobEnded(int kind, bool aborted) {
+    FlushFoundFiles();
+    lastJobSummary_ =
+        LangTextFmt(TextJobSummary, {manager_.TotalMatches(), int64_t{manager_.ResultCount()},
+                                     manager_.ElapsedText(), int64_t{manager_.FilesSearched()},
+                                     int64_t{manager_.ReplacedCount()}});
+    listHint_ = Q(lastJobSummary_);
+    view_->setStatusTip(listHint_);
+    jobRunning_ = false;
+    if (statusBar_) {
+        statusBar_->SetPanelText(3, Q(LangText(TextIdle)));
+        statusBar_->SetBusy(false);
+    }
+    AddStatistics(kind);
+    try {
+        host_.StoreFilterIndex();
+    } catch (const Exception& error) {
+        ShowError(error);  // the log and the report still follow
+    }
+    SelectionChanged();
+    WriteResultLog();
+    ShowReport(kind, aborted);
+}
+
+void TResultsPane::AddStatistics(int kind) {
+    if (IsNewList(kind)) {
+        Options.StatFilesSearched =
+            AddStatistic(Options.StatFilesSearched, manager_.FilesSearched());
+        Options.StatFilesFound = AddStatistic(Options.StatFilesFound, manager_.ResultCount());
+    }
+    Options.StatFilesReplaced = AddStatistic(Options.StatFilesReplaced, manager_.ReplacedCount());
+    Options.StatBackups = AddStatistic(Options.StatBackups, manager_.BackupCount);
+}
+
+void TResultsPane::WriteResultLog() {
+    try {
+        WriteLogReport(manager_, manager_.JobFlags, ResultLogPath);
+    } catch (const Exception& error) {
+        ShowError(error);
+    }
+}
+
+void TResultsPane::ShowReport(int kind, bool aborted) {
+    if (!IsNewList(kind)) return;
+    if (aborted) {
+        LangBoxId(TitleWarning, TextSearchAborted, MB_OK);
+        return;
+    }
+    LangBoxFmt(TitleInformation, TextSearchReport, MB_OK,
+               {manager_.TotalMatches(), int64_t{manager_.ResultCount()},
+                int64_t{manager_.FilesSearched()}, int64_t{manager_.ReplacedCount()}});
+}
+
+// ---- Sorting
+
+void TResultsPane::SortByColumn(int column) {
+    if (column < 0 || column >= ResultColumnCount) return;
+    if (sortState_ != 0) model_->SetHeaderPicture(std::abs(sortState_) - 1, PicEmpty);
+    sortState_ = column + 1 == std::abs(sortState_) ? -sortState_ : column + 1;
+    model_->SetHeaderPicture(column, sortState_ > 0 ? PicSortAscending : PicSortDescending);
+    view_->setUpdatesEnabled(false);
+    model_->Sort(sortState_);
+    view_->setUpdatesEnabled(true);
+}
+
+// ---- Selection
+
+int TResultsPane::RowCount() const {
+    return model_->rowCount();
+}
+
+int TResultsPane::ResultOfRow(int row) const {
+    return row >= 0 && row < RowCount() ? model_->Row(row).Index : -1;
+}
+
+bool TResultsPane::HasSelection() const {
+    return view_->selectionModel()->hasSelection();
+}
+
+int TResultsPane::SelectedCount() const {
+    return static_cast<int>(view_->selectionModel()->selectedRows().size());
+}
+
+std::vector<int> TResultsPane::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : view_->selectionModel()->selectedRows()) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<int> TResultsPane::SelectedResults() const {
+    std::vector<int> results;
+    for (const int row : SelectedRows()) results.push_back(ResultOfRow(row));
+    return results;
+}
+
+std::vector<int> TResultsPane::SelectedResultsLastFirst() const {
+    std::vector<int> results = SelectedResults();
+    std::reverse(results.begin(), results.end());
+    return results;
+}
+
+// The current row when it is selected, else the first selected row.
+int TResultsPane::CurrentRow() const {
+    const QModelIndex current = view_->currentIndex();
+    if (current.isValid() && view_->selectionModel()->isRowSelected(current.row(), {})) {
+        return current.row();
+    }
+    const std::vector<int> rows = SelectedRows();
+    return rows.empty() ? -1 : rows.front();
+}
+
+int TResultsPane::CurrentResult() const {
+    return ResultOfRow(CurrentRow());
+}
+
+void TResultsPane::SelectAll() {
+    view_->selectAll();
+}
+
+void TResultsPane::SetCurrentRow(int row) {
+    if (row < 0 || row >= RowCount()) return;
+    view_->selectionModel()->setCurrentIndex(
+        model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TResultsPane::SelectionChanged() {
+    const int selected = SelectedCount();
+    host_.UpdateResultActions(selected, RowCount());
+    listHint_ =
+        selected > 0 ? Q(LangTextFmt(TextSelectedFiles, {int64_t{selected}})) : Q(lastJobSummary_);
+    view_->setStatusTip(listHint_);
+}
+
+QString TResultsPane::ListHint() const {
+    return listHint_;
+}
+
+// ---- Relative folders
+
+bool TResultsPane::UseRelativeFolders() const {
+    return relativeFolders_ && !manager_.BaseFolderOrEmpty().empty();
+}
+
+void TResultsPane::SetRelativeFolders(bool on) {
+    if (on == relativeFolders_) return;
+    relativeFolders_ = on;
+    if (manager_.FolderCount == 1) RefreshFolderColumn();
+}
+
+void TResultsPane::RefreshFolderColumn() {
+    const bool relative = UseRelativeFolders();
+    view_->setUpdatesEnabled(false);
+    model_->RefreshFolders([this, relative](int index) {
+        return Q(relative ? manager_.DisplayFolderOf(index) : manager_.FolderOf(index));
+    });
+    view_->setUpdatesEnabled(true);
+}
+
+std::string TResultsPane::RelativeFolderHint() const {
+    const std::string base = manager_.BaseFolderOrEmpty();
+    if (base.empty()) return LangTextFmt(TextShowRelative, {std::string()});
+    return LangTextFmt(relativeFolders_ ? TextShowFull : TextShowRelative, {base});
+}
+
+// ---- Status bar
+
+void TResultsPane::SetSearchTextLength(int length) {
+    searchTextLength_ = length;
+    SetStatusText(LangTextFmt(TextSearchLength, {int64_t{length}}), 1);
+}
+
+void TResultsPane::SetReplaceTextLength(int length) {
+    replaceTextLength_ = length;
+    SetStatusText(LangTextFmt(TextReplaceLength, {int64_t{length}}), 2);
+}
+
+void TResultsPane::SetStatusText(const std::string& text, int panel) {
+    if (statusBar_) statusBar_->SetPanelText(panel, Q(text));
+}
+
+QString TResultsPane::StatusText(int panel) const {
+    return statusBar_ ? statusBar_->PanelText(panel) : QString();
+}
+
+void TResultsPane::Retranslate() {
+    QStringList captions;
+    for (int column = 0; column < ResultColumnCount; ++column) {
+        captions << Q(LangText(TextColumnCaption + column));
+    }
+    model_->SetCaptions(captions);
+    SetSearchTextLength(searchTextLength_);
+    SetReplaceTextLength(replaceTextLength_);
+    SetStatusText(LangText(jobRunning_ ? TextBusy : TextIdle), 3);
+    const int selected = SelectedCount();
+    if (selected > 0) listHint_ = Q(LangTextFmt(TextSelectedFiles, {int64_t{selected}}));
+    view_->setStatusTip(listHint_);
+}
+
+}  // namespace kw
