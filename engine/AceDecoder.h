@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "AceBits.h"
@@ -60,7 +61,9 @@ class TAceDecoder {
     static constexpr size_t kWindowMask = kWindowSize - 1;
 
     size_t flushChunk_;
-    std::vector<uint8_t> window_;
+    // Left uninitialised: only pages the member writes are ever touched, and no copy
+    // reaches behind pos_, so no byte is read before it was written.
+    std::unique_ptr<uint8_t[]> window_;
     uint64_t pos_ = 0;      // bytes ever put into the window
     uint64_t flushed_ = 0;  // of those, bytes handed to the filters
     std::array<uint32_t, 4> history_{};

@@ -23,7 +23,7 @@ constexpr unsigned kSymModeSwitch = 283;
 }  // namespace
 
 TAceDecoder::TAceDecoder(size_t flushChunk)
-    : flushChunk_(std::max<size_t>(flushChunk, 1)), window_(kWindowSize) {}
+    : flushChunk_(std::max<size_t>(flushChunk, 1)), window_(new uint8_t[kWindowSize]) {}
 
 void TAceDecoder::Reset() {
     pos_ = flushed_ = 0;
