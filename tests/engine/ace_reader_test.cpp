@@ -342,8 +342,10 @@ TEST(AcePasswords, EncryptedMembersNeedAnAnswer) {
     EXPECT_EQ(asked, 3);
 }
 
-// passwd2.ace declares 15,859 bytes behind 48 packed bytes: no password can make that
-// member whole. Each try must end as a wrong password that is forgotten, never as data.
+// Encrypted data that does not decode to the member's CRC is a wrong password: each try
+// ends so and is forgotten, never as data. (What the members hold, by size and CRC:
+// passwd.m4 is aclocal\gettext.m4 of multivolume.ace; passwd2.m4 is 15,859 zero bytes,
+// which 48 packed bytes can hold.)
 TEST(AcePasswords, UndecodableEncryptedDataIsAWrongPassword) {
     REQUIRE_FIXTURES();
     for (const char* file : {"passwd.ace", "passwd2.ace"}) {
