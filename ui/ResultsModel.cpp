@@ -245,6 +245,10 @@ void TResultsModel::SetHeaderPicture(int column, int picture) {
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
+int TResultsModel::HeaderPicture(int column) const {
+    return column >= 0 && column < ResultColumnCount ? headerPictures_[column] : 0;
+}
+
 void TResultsModel::SetCaptions(const QStringList& captions) {
     captions_ = captions;
     emit headerDataChanged(Qt::Horizontal, 0, ResultColumnCount - 1);

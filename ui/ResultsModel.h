@@ -81,6 +81,7 @@ class TResultsModel : public QAbstractTableModel {
     bool Sorted() const { return sortState_ != 0; }
     // The picture shown in a column header (the sort arrow); 0 for none.
     void SetHeaderPicture(int column, int picture);
+    int HeaderPicture(int column) const;
     void SetCaptions(const QStringList& captions);
 
   private:

@@ -178,8 +178,14 @@ bool TResultsPane::HandleMessage(const TMessage& message) {
 
 void TResultsPane::FileFound(const TMessage& message) {
     if (foundFiles_.size() >= FoundFilesBatch) FlushFoundFiles();
-    foundFiles_.push_back(TFindFile{static_cast<int>(message.WParam), 0,
-                                    message.LParam != 0 ? message.Text : std::string()});
+    const int result = static_cast<int>(message.WParam);
+    uint32_t status = 0;
+    if (const auto early = earlyStatuses_.find(result); early != earlyStatuses_.end()) {
+        status = early->second;
+        earlyStatuses_.erase(early);
+    }
+    foundFiles_.push_back(
+        TFindFile{result, status, message.LParam != 0 ? message.Text : std::string()});
     if (foundFiles_.size() == FoundFilesBatch) FlushFoundFiles();
 }
 
@@ -229,6 +235,10 @@ void TResultsPane::FileStatus(int result, uint32_t statusWord) {
             return;
         }
     }
+    // A result of the running job without a row yet: its row is on its way.
+    if (jobRunning_ && result >= 0 && result < manager_.ResultCount()) {
+        earlyStatuses_[result] = statusWord;
+    }
 }
 
 void TResultsPane::ApplyStatus(int row, uint32_t statusWord) {
@@ -254,6 +264,7 @@ void TResultsPane::ClearList() {
     view_->setUpdatesEnabled(false);
     model_->Clear();
     view_->setUpdatesEnabled(true);
+    earlyStatuses_.clear();
     listHint_.clear();
     view_->setStatusTip(listHint_);
 }

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,6 +141,9 @@ class TResultsPane : public QWidget {
     // only while nobody took it.
     QPointer<TStatusPanels> statusBar_;
     std::vector<TFindFile> foundFiles_;  // pending rows, at most 16
+    // Statuses of results whose found-file message is still on its way: a worker may
+    // report a file before the search worker's message about it arrives.
+    std::map<int, uint32_t> earlyStatuses_;
     int sortState_ = 0;
     bool relativeFolders_ = false;
     bool jobRunning_ = false;

@@ -1,0 +1,443 @@
+// The results list driven by a real job controller over fixture trees: rows and their
+// columns, batches of 16, statuses after replaces and restores, sorting, the status
+// bar, the job-end steps and the relative-folder display.
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "Backups.h"
+#include "ResultPictures.h"
+#include "StatusPanels.h"
+#include "results_fixture.h"
+
+using namespace kw;
+using namespace kw::test;
+
+namespace {
+
+QString Text(int number) {
+    return QString::fromStdString(LangText(number));
+}
+
+// The date column's text for a file, read independently of the engine.
+QString ShownDate(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).lastModified().toString("yyyy-MM-dd hh:mm");
+}
+
+void SetOld(const std::string& path) {
+    using namespace std::chrono;
+    std::filesystem::last_write_time(
+        path, std::filesystem::file_time_type::clock::now() - hours(24 * 400));
+}
+
+}  // namespace
+
+class ResultsPaneTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void SearchShowsTheSixColumns();
+    void JobEndStepsRunInOrder();
+    void RowsArriveInBatchesOf16_data();
+    void RowsArriveInBatchesOf16();
+    void StatusesReachRowsNotYetShown_data();
+    void StatusesReachRowsNotYetShown();
+    void SortingBySizeAndHitsIsNumeric();
+    void ReplaceAllShowsTemplateAndRefreshesFacts();
+    void ReplaceSelectedTouchesOnlyTheSelection();
+    void RestoreShowsRestoredAndFailed();
+    void AbortedSearchReportsAbort();
+    void StatusBarPanels();
+    void SelectionHint();
+    void RelativeFolderDisplay();
+    void ArchiveCopyIsDeletedAfterItsRow();
+};
+
+void ResultsPaneTest::SearchShowsTheSixColumns() {
+    ResultsJob job;
+    job.Tree.Write("a.txt", "foo");
+    job.Tree.Write("sub/b.txt", Content("foo", 3, 1025));
+    job.Tree.Write("none.txt", "nothing here");
+    QVERIFY(job.Run(JobKind::Search, "foo"));
+
+    QCOMPARE(job.Pane->RowCount(), 2);
+    const int a = job.RowOf("a.txt");
+    const int b = job.RowOf("b.txt");
+    QVERIFY(a >= 0 && b >= 0);
+    QCOMPARE(job.Cell(a, ColFolder), QString::fromStdString(job.Tree.Folder()));
+    QCOMPARE(job.Cell(b, ColFolder), QString::fromStdString(job.Tree.Folder() + "sub/"));
+    QCOMPARE(job.Cell(a, ColSize), QString("1KB"));
+    QCOMPARE(job.Cell(b, ColSize), QString("2KB"));
+    QCOMPARE(job.Cell(a, ColDate), ShownDate(job.Tree.File("a.txt")));
+    QCOMPARE(job.Cell(b, ColDate), ShownDate(job.Tree.File("sub/b.txt")));
+    QCOMPARE(job.Cell(a, ColHits), QString("1"));
+    QCOMPARE(job.Cell(b, ColHits), QString("3"));
+    QCOMPARE(job.Cell(a, ColStatus), QString());
+    QCOMPARE(job.Pane->ResultOfRow(a), job.Pane->Model().Row(a).Index);
+
+    // Pictures: a file icon (one picture for both text files), a status picture, and
+    // no archive picture for plain files.
+    const TResultsModel& model = job.Pane->Model();
+    QVERIFY(model.Row(a).Icon >= PicFirstFileIcon);
+    QCOMPARE(model.Row(a).Icon, model.Row(b).Icon);
+    QVERIFY(!model.index(a, ColName).data(Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(!model.index(a, ColStatus).data(Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(!model.index(a, ColFolder).data(Qt::DecorationRole).isValid());
+    QCOMPARE(model.index(a, ColSize).data(Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignRight | Qt::AlignVCenter));
+    QCOMPARE(model.headerData(ColHits, Qt::Horizontal, Qt::DisplayRole).toString(), Text(5));
+}
+
+void ResultsPaneTest::JobEndStepsRunInOrder() {
+    ResultsJob job;
+    job.Tree.Write("a.txt", "foo foo");
+    job.Tree.Write("b.txt", "foo");
+    job.Tree.Write("c.txt", "bar");
+    Options.StatFilesSearched = 10;
+    Options.StatFilesFound = 2147483647;  // wraps past the top as the counters do
+    bool busyBeforeEnd = false;
+    job.Before = [&](const TMessage& message) {
+        if (message.Msg == WM_JOB_END) {
+            busyBeforeEnd = job.Pane->JobRunning() && job.Pane->StatusText(3) == Text(189);
+        }
+    };
+    QVERIFY(job.Run(JobKind::Search, "foo"));
+
+    QVERIFY(busyBeforeEnd);
+    QVERIFY(!job.Pane->JobRunning());
+    QCOMPARE(job.Pane->StatusText(3), Text(190));
+    // The statistics were added before the options file was written.
+    QCOMPARE(job.Host.Stores, 1);
+    TOptionsRecord stored{};
+    LoadOptions(OptionsPath, stored);
+    QCOMPARE(stored.StatFilesSearched, 13);
+    QCOMPARE(stored.StatFilesFound, 2);
+    QCOMPARE(job.Host.Rows, 2);
+    QCOMPARE(job.Host.Selected, 0);
+    // Summary as the list's hint, the log, then the report box.
+    const QString summary = job.Pane->ListHint();
+    QVERIFY2(summary.startsWith("3 matches in 2 files"), qPrintable(summary));
+    QVERIFY2(summary.endsWith("3 files searched, 0 files replaced"), qPrintable(summary));
+    QCOMPARE(job.Pane->View()->statusTip(), summary);
+    QVERIFY(job.Program.Read("KWResult.Txt").find("a.txt") != std::string::npos);
+    QCOMPARE(job.Boxes.Shown.size(), size_t{1});
+    QCOMPARE(job.Boxes.Shown[0].Title, LangText(TitleInformation));
+    QCOMPARE(job.Boxes.Shown[0].Text,
+             LangTextFmt(221, {int64_t{3}, int64_t{2}, int64_t{3}, int64_t{0}}));
+}
+
+void ResultsPaneTest::RowsArriveInBatchesOf16_data() {
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("rowsBeforeEnd");
+    QTest::newRow("15 files wait for the end") << 15 << 0;
+    QTest::newRow("the 16th makes 16 appear") << 16 << 16;
+    QTest::newRow("the 17th waits for the end") << 17 << 16;
+}
+
+void ResultsPaneTest::RowsArriveInBatchesOf16() {
+    QFETCH(int, files);
+    QFETCH(int, rowsBeforeEnd);
+    ResultsJob job;
+    for (int i = 0; i < files; ++i) job.Tree.Write("f" + std::to_string(i) + ".txt", "foo");
+    std::vector<int> rowCounts;
+    job.Before = [&](const TMessage& message) {
+        if (message.Msg == WM_FILE_FOUND || message.Msg == WM_JOB_END) {
+            rowCounts.push_back(job.Pane->RowCount());
+        }
+    };
+    QVERIFY(job.Run(JobKind::Search, "foo"));
+
+    QCOMPARE(rowCounts.back(), rowsBeforeEnd);
+    for (const int count : rowCounts) QVERIFY(count == 0 || count == 16);
+    QCOMPARE(job.Pane->RowCount(), files);
+    // Each batch told the viewer the row count.
+    QCOMPARE(job.Host.RowCounts.back(), files);
+}
+
+void ResultsPaneTest::StatusesReachRowsNotYetShown_data() {
+    QTest::addColumn<bool>("beforeFound");
+    QTest::newRow("status before its found message") << true;
+    QTest::newRow("status while the row is pending") << false;
+}
+
+// A worker can report a file's status before its row exists; the row shows it when
+// it appears. A status for a result nobody found is dropped.
+void ResultsPaneTest::StatusesReachRowsNotYetShown() {
+    QFETCH(bool, beforeFound);
+    ResultsJob job;
+    job.Tree.Write("a.txt", "foo");
+    job.Tree.Write("b.txt", "foo");
+    const TMessage status{WM_FILE_STATUS, 0, rsReplaced | (2 << 16), {}};
+    job.Before = [&](const TMessage& message) {
+        if (message.Msg != WM_FILE_FOUND || message.WParam != 0) return;
+        if (beforeFound) {
+            job.Pane->HandleMessage(status);
+        } else {
+            job.Pane->HandleMessage(message);  // the row is pending now
+            job.Pane->HandleMessage(status);
+        }
+    };
+    job.Transform = [&](const TMessage& message) {
+        // The pending case already delivered result 0's message.
+        if (!beforeFound && message.Msg == WM_FILE_FOUND && message.WParam == 0) {
+            return TMessage{WM_USER, 0, 0, {}};
+        }
+        return message;
+    };
+    QVERIFY(job.Run(JobKind::Search, "foo"));
+    job.Pane->HandleMessage(TMessage{WM_FILE_STATUS, 99, rsReplaced, {}});
+
+    QCOMPARE(job.Pane->RowCount(), 2);
+    const int row = job.Pane->Model().RowOfResult(0);
+    QCOMPARE(job.Cell(row, ColStatus), QString("3"));
+    QCOMPARE(int(job.Pane->Model().Row(row).Status), int(rsReplaced));
+    QCOMPARE(job.Cell(1 - row, ColStatus), QString());
+}
+
+void ResultsPaneTest::SortingBySizeAndHitsIsNumeric() {
+    ResultsJob job;
+    job.Tree.Write("ten.txt", Content("foo", 10, 10 * 1024));
+    job.Tree.Write("nine.txt", Content("foo", 9, 9 * 1024));
+    job.Tree.Write("one.txt", Content("foo", 1));
+    QVERIFY(job.Run(JobKind::Search, "foo"));
+    TResultsModel& model = job.Pane->Model();
+    job.Pane->SetCurrentRow(job.RowOf("ten.txt"));
+    const int ten = job.Pane->CurrentResult();
+
+    struct Click {
+        int Column;
+        int State;
+        QStringList Names;
+    };
+    const Click clicks[] = {
+        {ColSize, 3, {"one.txt", "nine.txt", "ten.txt"}},
+        {ColSize, -3, {"ten.txt", "nine.txt", "one.txt"}},
+        {ColHits, 5, {"one.txt", "nine.txt", "ten.txt"}},
+        {ColHits, -5, {"ten.txt", "nine.txt", "one.txt"}},
+        {ColName, 1, {"nine.txt", "one.txt", "ten.txt"}},
+    };
+    int previous = -1;
+    for (const Click& click : clicks) {
+        job.Pane->SortByColumn(click.Column);
+        QCOMPARE(job.Pane->SortState(), click.State);
+        QCOMPARE(job.Column(ColName), click.Names);
+        QCOMPARE(model.HeaderPicture(click.Column),
+                 click.State > 0 ? int(PicSortAscending) : int(PicSortDescending));
+        if (previous >= 0 && previous != click.Column) QCOMPARE(model.HeaderPicture(previous), 0);
+        previous = click.Column;
+        // The selection follows its row.
+        QCOMPARE(job.Pane->CurrentResult(), ten);
+        QCOMPARE(job.Pane->SelectedResults(), std::vector<int>{ten});
+    }
+    QCOMPARE(job.Column(ColSize), QStringList({"9KB", "1KB", "10KB"}));
+}
+
+void ResultsPaneTest::ReplaceAllShowsTemplateAndRefreshesFacts() {
+    ResultsJob job;
+    job.Tree.Write("a.txt", Content("foo", 1, 1024));
+    job.Tree.Write("b.txt", Content("foo", 2));
+    SetOld(job.Tree.File("a.txt"));
+    QVERIFY(job.Run(JobKind::Search, "foo"));
+    const int a = job.RowOf("a.txt");
+    QCOMPARE(job.Cell(a, ColSize), QString("1KB"));
+    const QString oldDate = job.Cell(a, ColDate);
+    const size_t boxes = job.Boxes.Shown.size();
+
+    QVERIFY(job.Run(JobKind::ReplaceAll, "", "foofoo", ofSubFolders | ofBackup));
+
+    QCOMPARE(job.Pane->RowCount(), 2);  // the rows stay
+    QCOMPARE(job.RowOf("a.txt"), a);
+    for (int row = 0; row < 2; ++row) {
+        QCOMPARE(job.Cell(row, ColStatus), QString("1"));
+        QCOMPARE(int(job.Pane->Model().Row(row).Status), int(rsReplaced));
+    }
+    QCOMPARE(job.Cell(a, ColSize), QString("2KB"));
+    QVERIFY(job.Cell(a, ColDate) != oldDate);
+    QCOMPARE(job.Cell(a, ColDate), ShownDate(job.Tree.File("a.txt")));
+    QCOMPARE(job.Boxes.Shown.size(), boxes);  // no report box for a replace of the list
+    QCOMPARE(Options.StatFilesReplaced, 2);
+    QCOMPARE(Options.StatBackups, 2);
+
+    // Replacing the list again counts only what the new job replaced in total.
+    QVERIFY(job.Run(JobKind::ReplaceAll, "", "x", ofSubFolders));
+    QCOMPARE(Options.StatFilesReplaced, 2);
+}
+
+void ResultsPaneTest::ReplaceSelectedTouchesOnlyTheSelection() {
+    ResultsJob job;
+    job.Tree.Write("a.txt", "foo");
+    job.Tree.Write("b.txt", "foo");
+    QVERIFY(job.Run(JobKind::Search, "foo"));
+    job.Pane->SetCurrentRow(job.RowOf("b.txt"));
+    QCOMPARE(job.Host.Selected, 1);
+
+    QVERIFY(job.Run(JobKind::ReplaceSelect, "", "bar", ofSubFolders));
+
+    QCOMPARE(job.Cell(job.RowOf("b.txt"), ColStatus), QString("1"));
+    QCOMPARE(job.Cell(job.RowOf("a.txt"), ColStatus), QString());
+    QCOMPARE(job.Tree.Read("a.txt"), std::string("foo"));
+    QCOMPARE(job.Tree.Read("b.txt"), std::string("bar"));
+}
+
+void ResultsPaneTest::RestoreShowsRestoredAndFailed() {
+    ResultsJob job;
+    job.Tree.Write("a.txt", "foo");
+    job.Tree.Write("b.txt", "foo");
+    QVERIFY(job.Run(JobKind::Search, "foo"));
+    QVERIFY(job.Run(JobKind::ReplaceAll, "", "bar", ofSubFolders | ofBackup));
+    job.Tree.Write("b.txt", "edited after the replace");
+    const int a = job.RowOf("a.txt");
+    const int b = job.RowOf("b.txt");
+
+    // The restore reports through the port as the window's Restore command does.
+    QVERIFY(RestoreResult(*job.Manager, job.Pane->ResultOfRow(a)));
+    QVERIFY(!RestoreResult(*job.Manager, job.Pane->ResultOfRow(b)));
+
+    QCOMPARE(int(job.Pane->Model().Row(a).Status), int(rsRestored));
+    QCOMPARE(int(job.Pane->Model().Row(b).Status), int(rsRestoreFailed));
+    QCOMPARE(job.Cell(a, ColStatus), QString());
+    QCOMPARE(job.Cell(b, ColStatus), QString());
+    QCOMPARE(job.Tree.Read("a.txt"), std::string("foo"));
+}
+
+void ResultsPaneTest::AbortedSearchReportsAbort() {
+    ResultsJob job;
+    for (int i = 0; i < 40; ++i) job.Tree.Write("d" + std::to_string(i) + "/f.txt", "foo");
+    job.Manager->JobKind = JobKind::Search;
+    job.Manager->JobFlags = ofSubFolders;
+    job.Manager->RunJob(job.Tree.Folder(), "*", "foo", "");
+    job.Manager->Abort();
+    QVERIFY(job.WaitForEnd());
+
+    QCOMPARE(job.Boxes.Shown.size(), size_t{1});
+    QCOMPARE(job.Boxes.Shown[0].Title, LangText(TitleWarning));
+    QCOMPARE(job.Boxes.Shown[0].Text, LangText(227));
+    QCOMPARE(job.Pane->StatusText(3), Text(190));
+}
+
+void ResultsPaneTest::StatusBarPanels() {
+    ResultsJob job;
+    auto* bar = qobject_cast<TStatusPanels*>(job.Pane->StatusBar());
+    QVERIFY(bar != nullptr);
+    QVERIFY(!bar->isSizeGripEnabled());
+
+    job.Pane->SetSearchTextLength(12);
+    job.Pane->SetReplaceTextLength(0);
+    QCOMPARE(job.Pane->StatusText(1), QString::fromStdString(LangTextFmt(139, {int64_t{12}})));
+    QCOMPARE(job.Pane->StatusText(2), QString::fromStdString(LangTextFmt(140, {int64_t{0}})));
+
+    // Progress lines reach panel 0 through the port; the newest one wins.
+    job.Manager->SetStatusFormats("Searching %s, %d%sB left", "%s in %s");
+    job.Manager->ReportProgress("first.txt", "", 100);
+    job.Manager->ReportProgress("second.txt", "", 50);
+    job.Port.WaitAndProcess(std::chrono::milliseconds(1000));
+    QVERIFY2(job.Pane->StatusText(0).contains("second.txt"), qPrintable(job.Pane->StatusText(0)));
+
+    // The indicator shows the busy frame (left) while a job runs, the idle one after.
+    const TBusyIndicator* indicator = bar->Indicator();
+    QVERIFY(!indicator->Busy());
+    const QRect idle = indicator->SourceRect();
+    QVERIFY(!idle.isEmpty());
+    QCOMPARE(idle.top(), 1);
+    QCOMPARE(idle.width(), idle.height());
+    QCOMPARE(idle.left(), idle.width());
+    job.Pane->HandleMessage(TMessage{WM_JOB_START, int(JobKind::Search), 0, {}});
+    QVERIFY(indicator->Busy());
+    QCOMPARE(indicator->SourceRect().left(), 0);
+    QCOMPARE(job.Pane->StatusText(3), Text(189));
+
+    // The bar's panels stay uncut when the main window takes it.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(job.Pane->StatusBar());
+    window.resize(400, 60);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QLabel* searchPanel = nullptr;
+    for (const QLabel* label : bar->findChildren<QLabel*>()) {
+        if (label->text() == job.Pane->StatusText(1)) searchPanel = label;
+    }
+    QVERIFY(searchPanel != nullptr);
+    QVERIFY(searchPanel->width() >= 50);
+    QVERIFY(searchPanel->width() >=
+            searchPanel->fontMetrics().horizontalAdvance(searchPanel->text()));
+    layout->removeWidget(job.Pane->StatusBar());
+    job.Pane->StatusBar()->setParent(nullptr);
+}
+
+void ResultsPaneTest::SelectionHint() {
+    ResultsJob job;
+    job.Tree.Write("a.txt", "foo");
+    job.Tree.Write("b.txt", "foo");
+    QVERIFY(job.Run(JobKind::Search, "foo"));
+    const QString summary = QString::fromStdString(job.Pane->LastJobSummary());
+
+    job.Pane->SelectAll();
+    QCOMPARE(job.Host.Selected, 2);
+    QCOMPARE(job.Pane->ListHint(), QString::fromStdString(LangTextFmt(292, {int64_t{2}})));
+    QCOMPARE(job.Pane->SelectedRows(), (std::vector<int>{0, 1}));
+    job.Pane->View()->clearSelection();
+    QCOMPARE(job.Host.Selected, 0);
+    QCOMPARE(job.Pane->ListHint(), summary);
+    QCOMPARE(job.Pane->CurrentRow(), -1);
+
+    // A new search empties the list and its hint.
+    job.Pane->HandleMessage(TMessage{WM_JOB_START, int(JobKind::Search), 0, {}});
+    QCOMPARE(job.Pane->RowCount(), 0);
+    QCOMPARE(job.Pane->ListHint(), QString());
+}
+
+void ResultsPaneTest::RelativeFolderDisplay() {
+    ResultsJob job;
+    job.Tree.Write("top/a.txt", "foo");
+    job.Tree.Write("top/sub/b.txt", "foo");
+    job.Tree.Write("other/c.txt", "foo");
+    const std::string base = job.Tree.Folder() + "top/";
+    QVERIFY(job.Run(JobKind::Search, "foo", "", ofSubFolders, base));
+    const int b = job.RowOf("b.txt");
+    QCOMPARE(job.Cell(b, ColFolder), QString::fromStdString(base + "sub/"));
+    QCOMPARE(job.Pane->RelativeFolderHint(), LangTextFmt(201, {base}));
+
+    job.Pane->SetRelativeFolders(true);
+    QCOMPARE(job.Cell(b, ColFolder), QString("./sub/"));
+    QCOMPARE(job.Cell(job.RowOf("a.txt"), ColFolder), QString("./"));
+    QCOMPARE(job.Pane->RelativeFolderHint(), LangTextFmt(202, {base}));
+    // New rows come in relative too.
+    QVERIFY(job.Run(JobKind::Search, "foo", "", ofSubFolders, base));
+    QCOMPARE(job.Cell(job.RowOf("b.txt"), ColFolder), QString("./sub/"));
+    job.Pane->SetRelativeFolders(false);
+    QCOMPARE(job.Cell(job.RowOf("b.txt"), ColFolder), QString::fromStdString(base + "sub/"));
+
+    // Two folders: full folders either way, and the hint names no folder.
+    QVERIFY(job.Run(JobKind::Search, "foo", "", ofSubFolders,
+                    base + ";" + job.Tree.Folder() + "other/"));
+    job.Pane->SetRelativeFolders(true);
+    QCOMPARE(job.Cell(job.RowOf("c.txt"), ColFolder),
+             QString::fromStdString(job.Tree.Folder() + "other/"));
+    QCOMPARE(job.Pane->RelativeFolderHint(), LangTextFmt(201, {std::string()}));
+}
+
+// An archive member's extracted copy belongs to the list: its icon is read from it
+// and the copy is deleted once the row exists.
+void ResultsPaneTest::ArchiveCopyIsDeletedAfterItsRow() {
+    ResultsJob job;
+    job.Tree.Write("a.txt", "foo");
+    TempFolder temp;
+    temp.Write("~KWcopy.txt", "foo");
+    const std::string copy = temp.File("~KWcopy.txt");
+    job.Transform = [&](const TMessage& message) {
+        if (message.Msg != WM_FILE_FOUND) return message;
+        return TMessage{WM_FILE_FOUND, message.WParam, 1, copy};
+    };
+    QVERIFY(job.Run(JobKind::Search, "foo"));
+
+    QCOMPARE(job.Pane->RowCount(), 1);
+    QVERIFY(job.Pane->Model().Row(0).Icon >= PicFirstFileIcon);
+    QVERIFY(!std::filesystem::exists(copy));
+}
+
+QTEST_MAIN(ResultsPaneTest)
+#include "results_pane_test.moc"
