@@ -192,6 +192,44 @@ TEST(AceSolid, MembersExtractInAnyOrder) {
     EXPECT_EQ(out, forward.back());
 }
 
+// The packed bytes of member `name`, all its pieces joined.
+std::vector<uint8_t> PackedBytes(const TAceArchive& archive, const std::string& name) {
+    const TAceMember& m = archive.Members().at(static_cast<size_t>(archive.IndexOf(name)));
+    std::vector<uint8_t> packed;
+    for (const TAcePiece& piece : m.Pieces) {
+        std::vector<char> volume = ReadFile(archive.Volumes()[piece.Volume]);
+        packed.insert(packed.end(), volume.begin() + static_cast<ptrdiff_t>(piece.Offset),
+                      volume.begin() + static_cast<ptrdiff_t>(piece.Offset + piece.Size));
+    }
+    return packed;
+}
+
+// A solid member copies from the members before it. Decoded without them, by a decoder
+// that held other bytes and was reset, its first copy must be refused: the window is
+// never cleared, so letting a copy reach behind the data decoded since the reset would
+// hand out stale or never-written memory.
+TEST(AceSolid, MemberWithoutItsChainCannotReachBehindItsStart) {
+    REQUIRE_FIXTURES();
+    TAceArchive archive;
+    archive.Open((kFixtures / "multivolume.ace").string());
+    const std::string first = "aclocal\\ac_check_krb5.m4", name = "aclocal\\gtk-2.0.m4";
+    const TAceMember& m = archive.Members().at(static_cast<size_t>(archive.IndexOf(name)));
+    const TAceMember& m0 = archive.Members().at(static_cast<size_t>(archive.IndexOf(first)));
+    ASSERT_LT(m.PackedSize * 10, m.OriginalSize);  // small only thanks to the member before
+    ace::TAceDecoder decoder;
+    const ace::TByteSink discard = [](const char*, size_t) {};
+    std::vector<uint8_t> other = PackedBytes(archive, first);
+    decoder.Decode(other.data(), other.size(), m0.OriginalSize, m0.DictionaryBits(), false,
+                   discard);
+    decoder.Reset();
+    std::vector<uint8_t> packed = PackedBytes(archive, name);
+    EXPECT_EQ(KindOf([&] {
+                  decoder.Decode(packed.data(), packed.size(), m.OriginalSize, m.DictionaryBits(),
+                                 false, discard);
+              }),
+              TAceErrorKind::CorruptData);
+}
+
 // The filters see the decoded bytes in chunks; how the chunks fall must not change
 // the result. Decodes a solid chain straight through the decoder with tiny chunks, so
 // call and jump operands and delta regions are cut at every possible place.
