@@ -8,15 +8,24 @@
 
 #include "JobMessages.h"
 #include "LangText.h"
+#include "MemberExtract.h"
 #include "TempFiles.h"
 #include "ThreadFilter.h"
 #include "ThreadMatch.h"
+#include "ThreadZIP.h"
 #include "uEscClass.h"
 #include "uEscStr.h"
 #include "uResID.h"
 #include "uSubExpr.h"
 
 namespace kw {
+
+namespace {
+
+// Language texts of the password question.
+enum : int { TextPasswordCaption = 25000, TextPasswordPrompt = 25001 };
+
+}  // namespace
 
 // ---- TKWThread
 
@@ -73,6 +82,14 @@ TThreadManager::TThreadManager(IMessagePort& port, int maxFilterWorkers)
     expr_.SetModifierByIndex(5, true);   // m
     expr_.SetModifierByIndex(6, false);  // x
     expr_.SetAbortFlag(&Aborted);
+    zipFactory_ = [](TThreadManager& manager) { return std::make_unique<TThreadZIP>(manager); };
+    unpacker_ = std::make_shared<TMemberUnpacker>();
+    memberExtractor_ = [unpacker = unpacker_](TThreadManager& manager, const TZipFileRec& entry) {
+        // Called holding ArchiveLock, which guards the archive list and the passwords.
+        const TArcRec* archive = manager.Archives().Items(entry.ArcIndex);
+        if (archive == nullptr) return std::string();
+        return unpacker->Extract(*archive, entry.ArcIndex, entry.FileName, manager.Passwords);
+    };
     try {
         workFile_ = MakeTempFileName(std::string());
     } catch (const EFileError&) {
@@ -217,8 +234,9 @@ void TThreadManager::CommitJob(TPreparedJob& job) {
     {
         std::lock_guard archiveLock(ArchiveLock);
         archives_.Clear();
+        Passwords.clear();
+        if (unpacker_) unpacker_->Forget();
     }
-    Passwords.clear();
     statusText_.Reset();
     OptionsChanged();
 }
@@ -298,10 +316,25 @@ void TThreadManager::AddArchives(const std::vector<std::string>& paths) {
         std::lock_guard lock(ArchiveLock);
         for (const std::string& path : paths) archives_.Add(path);
     }
-    if (!zipWorker_ && zipFactory_) {
-        zipWorker_ = zipFactory_(*this);
-        if (zipWorker_) zipWorker_->Start();
-    }
+    if (!zipWorker_) StartZipWorker();
+}
+
+void TThreadManager::StartZipWorker() {
+    if (!zipFactory_) return;
+    zipWorker_ = zipFactory_(*this);
+    if (zipWorker_) zipWorker_->Start();
+}
+
+std::string TThreadManager::AskPassword(const std::string& member, const std::string& archivePath) {
+    if (!passwordRequest_) return {};
+    const TPasswordQuestion question{LangText(TextPasswordCaption),
+                                     LangTextFmt(TextPasswordPrompt, {member, archivePath}), member,
+                                     archivePath};
+    return passwordRequest_(question);
+}
+
+void TThreadManager::ReportArchiveError(const std::string& text) {
+    if (HasFlag(JobFlags, ofReportArchiveErrors)) LangBox(text, TitleError, MB_OK | MB_ICONERROR);
 }
 
 std::string TThreadManager::PopFolder() {
@@ -373,7 +406,11 @@ std::unique_ptr<TKWThread> TThreadManager::TakeWorker(TKWThread* worker) {
         ReplaceWorkerEnded();
         return owned;
     }
-    if (zipWorker_.get() == worker) return std::move(zipWorker_);
+    if (zipWorker_.get() == worker) {
+        std::unique_ptr<TKWThread> owned = std::move(zipWorker_);
+        ZipWorkerEnded();
+        return owned;
+    }
     auto at = std::find_if(filterThreads_.begin(), filterThreads_.end(),
                            [worker](const auto& owned) { return owned.get() == worker; });
     if (at == filterThreads_.end()) return nullptr;
@@ -406,6 +443,19 @@ void TThreadManager::MatchWorkerEnded() {
 void TThreadManager::ReplaceWorkerEnded() {
     if (Aborted || StopReplace || JobKind == kw::JobKind::ReplaceSelect) return;
     if (HasReplaceTarget()) StartReplaceWorker();
+}
+
+// Archives added while the archive worker was ending are examined by a new one.
+void TThreadManager::ZipWorkerEnded() {
+    if (!Aborted && HasUnexaminedArchive()) StartZipWorker();
+}
+
+bool TThreadManager::HasUnexaminedArchive() const {
+    std::lock_guard lock(ArchiveLock);
+    for (int i = 0; i < archives_.Count(); ++i) {
+        if (archives_.Items(i)->ArcType == atNA) return true;
+    }
+    return false;
 }
 
 bool TThreadManager::HasReplaceTarget() const {

@@ -40,6 +40,16 @@
 namespace kw {
 
 class TThreadManager;
+class TMemberUnpacker;
+
+// What the password question shows: the caption, the prompt naming the member and
+// its archive, and both names for a front end that words it otherwise.
+struct TPasswordQuestion {
+    std::string Caption;
+    std::string Prompt;
+    std::string Member;
+    std::string ArchivePath;
+};
 
 // A worker: a std::thread owned by this object. The thread never deletes its
 // object; its last act is to hand its end to the main thread (through the port),
@@ -88,6 +98,9 @@ class TThreadManager {
     using TMemberExtractor = std::function<std::string(TThreadManager&, const TZipFileRec&)>;
     // The result indexes of the selected rows of the result list, last row first.
     using TSelectedResults = std::function<std::vector<int>()>;
+    // Main thread: asks the user for an archive password with the typed characters
+    // hidden; an empty answer gives up on the archive.
+    using TPasswordRequest = std::function<std::string(const TPasswordQuestion&)>;
 
     static constexpr int DefaultMaxFilterWorkers = 5;
 
@@ -124,17 +137,24 @@ class TThreadManager {
     std::string TakeStatusText() { return statusText_.Take(); }
 
     // ---- Replace and archive hooks; without a replace worker factory, jobs of
-    // kinds 1 to 3 are refused.
+    // kinds 1 to 3 are refused. The archive worker (TThreadZIP) and the member
+    // extractor (TMemberUnpacker) are set up by the constructor; tests may replace them.
+    // Without a password request every password question is answered with nothing.
     void SetReplaceWorkerFactory(TWorkerFactory factory) { replaceFactory_ = std::move(factory); }
     void SetArchiveWorkerFactory(TWorkerFactory factory) { zipFactory_ = std::move(factory); }
     void SetMemberExtractor(TMemberExtractor extractor) { memberExtractor_ = std::move(extractor); }
     void SetSelectedResults(TSelectedResults selected) { selectedResults_ = std::move(selected); }
+    void SetPasswordRequest(TPasswordRequest request) { passwordRequest_ = std::move(request); }
     void StartReplaceWorker();
 
     // ---- Calls of the workers, run on the main thread through Synchronize.
     void AddFolder(const std::string& folder);
     void AddFiles(const std::vector<std::string>& lines);  // TZipFileRec queue lines
     void AddArchives(const std::vector<std::string>& paths);
+    // The archive worker's questions: the password request (its answer, "" for none)
+    // and the error box, shown only when JobFlags has ofReportArchiveErrors.
+    std::string AskPassword(const std::string& member, const std::string& archivePath);
+    void ReportArchiveError(const std::string& text);
     // ---- Worker thread; each takes QueueLock itself.
     std::string PopFolder();  // with a trailing separator; empty when none is left
     TZipFileRec PopFile();    // an empty FileName when the queue is empty
@@ -181,6 +201,9 @@ class TThreadManager {
     size_t FolderQueueCount() const;
     size_t FileQueueCount() const;
     const TArcList& Archives() const { return archives_; }
+    // Worker thread, holding ArchiveLock: the archive worker sets what it found and
+    // removes the archives it refused.
+    TArcList& EditArchives() { return archives_; }
     const std::string& WorkFile() const { return workFile_; }
     void CountFileSearched() { ++filesSearched_; }  // search worker
     void ReportProgress(const std::string& name, const std::string& archivePath,
@@ -224,6 +247,9 @@ class TThreadManager {
     void FilterWorkerEnded();
     void MatchWorkerEnded();
     void ReplaceWorkerEnded();
+    void ZipWorkerEnded();
+    bool HasUnexaminedArchive() const;
+    void StartZipWorker();
     bool HasReplaceTarget() const;
     void CheckJobEnd();
     void JoinRetired();
@@ -265,6 +291,8 @@ class TThreadManager {
     TWorkerFactory zipFactory_;
     TMemberExtractor memberExtractor_;
     TSelectedResults selectedResults_;
+    TPasswordRequest passwordRequest_;
+    std::shared_ptr<TMemberUnpacker> unpacker_;  // the default member extractor's
 };
 
 // The folder of `path` relative to `base` (both folders with trailing separators),

@@ -196,6 +196,7 @@ TEST(SearchWorker, StatusLineFormat) {
 TEST(SearchWorker, MembersGoThroughTheExtractionHook) {
     TJobHarness job;
     job.Tree.Write("docs.zip", "not really an archive");
+    job.Manager().SetArchiveWorkerFactory({});  // the archive stays listed unexamined
     std::vector<std::string> copies;
     job.Manager().SetMemberExtractor([&copies](TThreadManager&, const TZipFileRec& entry) {
         const std::string copy = MakeTempFileName(std::string(".txt"));
@@ -225,6 +226,8 @@ TEST(SearchWorker, MembersGoThroughTheExtractionHook) {
 
 TEST(SearchWorker, MembersAreSkippedWithoutAnUnpacker) {
     TJobHarness job;
+    job.Manager().SetArchiveWorkerFactory({});
+    job.Manager().SetMemberExtractor({});
     job.Start(0, job.Tree.Folder(), "*", "hit");
     job.Manager().AddArchives({job.Tree.File("docs.zip")});
     job.Manager().AddFiles({"hit.txt=0"});
