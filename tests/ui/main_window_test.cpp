@@ -1,0 +1,395 @@
+// The main window driven as a user drives it, offscreen: typing into the inputs,
+// F5 on a fixture tree, the rows, status bar and log that follow; the questions before
+// a job, input errors, Replace All, Restore All, closing during a job, the option
+// boxes, the histories and a language change.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include "CommandTable.h"
+#include "QtMessagePort.h"
+#include "ResultsModel.h"
+#include "frmMain.h"
+#include "main_fixture.h"
+#include "uThreads.h"
+
+using namespace kw;
+using namespace kw::test;
+
+namespace {
+
+void Type(QComboBox* box, const QString& text) {
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    box->lineEdit()->del();
+    // Key clicks carry ASCII only; other text is pasted in.
+    bool ascii = true;
+    for (QChar c : text) ascii = ascii && c.unicode() < 128;
+    if (ascii) {
+        QTest::keyClicks(box->lineEdit(), text);
+    } else {
+        box->lineEdit()->insert(text);
+    }
+}
+
+// Until the job has ended and its end message has been handled.
+bool WaitForJobEnd(TMainForm& form) {
+    return QTest::qWaitFor(
+        [&form] {
+            return !form.Manager().IsBusy() && form.Port().PendingCount() == 0 &&
+                   !form.Results().JobRunning();
+        },
+        20000);
+}
+
+QString Cell(TMainForm& form, int row, int column) {
+    const TResultsModel& model = form.Results().Model();
+    return model.data(model.index(row, column), Qt::DisplayRole).toString();
+}
+
+int RowNamed(TMainForm& form, const QString& name) {
+    for (int row = 0; row < form.Results().RowCount(); ++row) {
+        if (Cell(form, row, ColName) == name) return row;
+    }
+    return -1;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Three files with "needle" (two of them under *.txt) and one without.
+class FixtureTree : public TempFolder {
+  public:
+    FixtureTree() {
+        Write("a.txt", "a needle here\n");
+        Write("b.txt", "nothing to see\n");
+        Write("sub/c.txt", "needle and needle\n");
+        Write("d.log", "needle in a log\n");
+    }
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TMainForm> MakeForm() {
+        auto form = std::make_unique<TMainForm>();
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
+        return form;
+    }
+
+    // Types a search over `tree` and presses F5.
+    void Search(TMainForm& form, const std::string& tree, const QString& text = "needle") {
+        Type(form.SearchBox(), text);
+        Type(form.PathBox(), QString::fromStdString(tree));
+        Type(form.FilterBox(), "*.txt");
+        QTest::keyClick(&form, Qt::Key_F5);
+    }
+
+  private slots:
+    void SearchShowsRowsStatusAndLog() {
+        GuiProgramFolder program;
+        FixtureTree tree;
+        ScriptedBoxes boxes;
+        auto form = MakeForm();
+        QVERIFY(form);
+        Search(*form, tree.Folder());
+        QVERIFY(WaitForJobEnd(*form));
+
+        QCOMPARE(form->Results().RowCount(), 2);
+        const int a = RowNamed(*form, "a.txt");
+        const int c = RowNamed(*form, "c.txt");
+        QVERIFY(a >= 0 && c >= 0);
+        QCOMPARE(Cell(*form, a, ColHits), QString("1"));
+        QCOMPARE(Cell(*form, c, ColHits), QString("2"));
+        QCOMPARE(Cell(*form, a, ColSize), QString("1KB"));
+        QCOMPARE(Cell(*form, c, ColFolder), QString::fromStdString(tree.Folder() + "sub/"));
+        QVERIFY(!Cell(*form, a, ColDate).isEmpty());
+        QVERIFY(Cell(*form, a, ColStatus).isEmpty());
+
+        // Status bar: the search text's length, and the idle state again.
+        QCOMPARE(form->Results().StatusText(1), QString::fromStdString(LangTextFmt(139, {6})));
+        QVERIFY(form->Action(tagSearch)->isEnabled());
+        // The end report, and the log of this job beside the program.
+        QCOMPARE(boxes.Shown.size(), size_t{1});
+        QCOMPARE(boxes.Shown[0].Title, LangText(413));
+        const std::string log = ReadFile(ResultLogPath);
+        QVERIFY(log.find("a.txt") != std::string::npos);
+        QVERIFY(log.find("c.txt") != std::string::npos);
+        QVERIFY(log.find("b.txt") == std::string::npos);
+    }
+
+    void SecondSearchAsksAndNoKeepsEverything() {
+        GuiProgramFolder program;
+        FixtureTree tree;
+        ScriptedBoxes boxes;
+        auto form = MakeForm();
+        QVERIFY(form);
+        Search(*form, tree.Folder());
+        QVERIFY(WaitForJobEnd(*form));
+        const std::string historyBefore = ReadFile(SettingsPath);
+        boxes.Shown.clear();
+
+        boxes.Answer(IDNO);
+        Type(form->SearchBox(), "something else");
+        QTest::keyClick(form.get(), Qt::Key_F5);
+        QCOMPARE(boxes.Shown.size(), size_t{1});
+        QCOMPARE(boxes.Shown[0].Text, LangText(287));
+        QCOMPARE(boxes.Shown[0].Title, LangText(414));
+        QVERIFY(!form->Manager().IsBusy());
+        QCOMPARE(form->Results().RowCount(), 2);
+        QCOMPARE(ReadFile(SettingsPath), historyBefore);
+
+        // Yes starts the job, which replaces the list.
+        boxes.Answer(IDYES);
+        Type(form->SearchBox(), "nothing");
+        QTest::keyClick(form.get(), Qt::Key_F5);
+        QVERIFY(WaitForJobEnd(*form));
+        QCOMPARE(form->Results().RowCount(), 1);
+        QCOMPARE(Cell(*form, 0, ColName), QString("b.txt"));
+    }
+
+    void EscapeErrorPutsTheCaretOnItsCharacter_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("badIndex");  // in UTF-16 units of the text
+        QTest::newRow("plain") << "ab\\q" << 3;
+        // The engine counts bytes; the caret must still land on the same character.
+        QTest::newRow("after non-ASCII") << QString::fromUtf8("\xC3\xA9\xE2\x82\xAC\\q") << 3;
+    }
+    void EscapeErrorPutsTheCaretOnItsCharacter() {
+        QFETCH(QString, text);
+        QFETCH(int, badIndex);
+        GuiProgramFolder program;
+        FixtureTree tree;
+        ScriptedBoxes boxes;
+        auto form = MakeForm();
+        QVERIFY(form);
+        Search(*form, tree.Folder(), text);
+        QCOMPARE(boxes.Shown.size(), size_t{1});
+        QCOMPARE(boxes.Shown[0].Title, LangText(412));
+        QVERIFY(!form->Manager().IsBusy());
+        QLineEdit* edit = form->SearchBox()->lineEdit();
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(edit->selectionStart(), badIndex);
+        QCOMPARE(edit->selectedText(), text.mid(badIndex, 1));
+        // A failed start saves no history.
+        QVERIFY(ReadHistory(*SettingsFile, SectionSearchString).empty());
+    }
+
+    void EmptySearchTextIsRefused() {
+        GuiProgramFolder program;
+        FixtureTree tree;
+        ScriptedBoxes boxes;
+        auto form = MakeForm();
+        QVERIFY(form);
+        Search(*form, tree.Folder(), "");
+        QCOMPARE(boxes.Shown.size(), size_t{1});
+        QCOMPARE(boxes.Shown[0].Text, LangText(237));
+        QCOMPARE(form->Results().RowCount(), 0);
+    }
+
+    void ReplaceAllAndRestoreAll() {
+        GuiProgramFolder program;
+        FixtureTree tree;
+        // 1020 bytes with one match: the longer replacement takes it past 1KB.
+        const std::string filler(1000, 'x');
+        tree.Write("a.txt", filler + " needle here\n");
+        const auto old =
+            std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+        std::filesystem::last_write_time(tree.File("a.txt"), old);
+        // A prompt stored in the options shows checked, yet nothing asks while the
+        // prompt window does not exist.
+        Options.Flags |= ofPromptReplace;
+        ScriptedBoxes boxes;
+        auto form = MakeForm();
+        QVERIFY(form);
+        QVERIFY(form->Action(tagPromptReplace)->isChecked());
+        QVERIFY(!form->Action(tagPromptReplace)->isEnabled());
+        Search(*form, tree.Folder());
+        QVERIFY(WaitForJobEnd(*form));
+        const int a = RowNamed(*form, "a.txt");
+        QVERIFY(a >= 0);
+        QCOMPARE(Cell(*form, a, ColSize), QString("1KB"));
+        const QString oldDate = Cell(*form, a, ColDate);
+        boxes.Shown.clear();
+
+        Type(form->ReplaceBox(), "a much longer replacement text");
+        QTest::keyClick(form.get(), Qt::Key_F7);
+        QVERIFY(WaitForJobEnd(*form));
+        QCOMPARE(boxes.Shown.size(), size_t{1});  // the question only: no report for kind 2
+        QCOMPARE(boxes.Shown[0].Text, LangTextFmt(288, {"a much longer replacement text"}));
+        QCOMPARE(ReadFile(tree.File("a.txt")), filler + " a much longer replacement text here\n");
+        QCOMPARE(ReadFile(tree.File("sub/c.txt")),
+                 std::string("a much longer replacement text and a much longer replacement "
+                             "text\n"));
+        QCOMPARE(form->Results().RowCount(), 2);
+        QCOMPARE(Cell(*form, a, ColStatus), QString("1"));
+        QCOMPARE(Cell(*form, a, ColSize), QString("2KB"));
+        QVERIFY(Cell(*form, a, ColDate) != oldDate);
+        // Replaced with the replacement history saved.
+        QCOMPARE(ReadHistory(*SettingsFile, SectionReplaceWith),
+                 THistory{"a much longer replacement text"});
+        boxes.Shown.clear();
+
+        QTest::keyClick(form.get(), Qt::Key_F3);
+        QCOMPARE(boxes.Shown.size(), size_t{2});
+        QCOMPARE(boxes.Shown[0].Text, LangText(283));
+        QCOMPARE(boxes.Shown[1].Text, LangTextFmt(233, {2}));
+        QCOMPARE(ReadFile(tree.File("a.txt")), filler + " needle here\n");
+        QCOMPARE(ReadFile(tree.File("sub/c.txt")), std::string("needle and needle\n"));
+        QCOMPARE(form->Results().Model().Row(a).Status, uint8_t{2});
+        QVERIFY(Cell(*form, a, ColStatus).isEmpty());
+    }
+
+    void ClosingDuringAJobAbortsAndWaits() {
+        GuiProgramFolder program;
+        TempFolder tree;
+        const std::string body(64 * 1024, 'n');
+        for (int i = 0; i < 400; ++i) {
+            tree.Write("d" + std::to_string(i % 10) + "/f" + std::to_string(i) + ".txt",
+                       body + "needle");
+        }
+        ScriptedBoxes boxes;
+        auto form = MakeForm();
+        QVERIFY(form);
+        Search(*form, tree.Folder());
+        QVERIFY(form->Manager().IsBusy());
+        QVERIFY(!form->Action(tagSearch)->isEnabled());
+
+        // Exit is refused while the job runs; closing the window stops the job.
+        form->ActionsExecute(tagExit);
+        QVERIFY(form->isVisible());
+        QVERIFY(form->close());
+        QVERIFY(!form->Manager().IsBusy());
+        form.reset();
+    }
+
+    void AbortStopsTheJobAndSearchIsEnabledAgain() {
+        GuiProgramFolder program;
+        TempFolder tree;
+        for (int i = 0; i < 400; ++i) {
+            tree.Write("f" + std::to_string(i) + ".txt", std::string(64 * 1024, 'n') + "needle");
+        }
+        ScriptedBoxes boxes;
+        auto form = MakeForm();
+        QVERIFY(form);
+        form->ActionsExecute(tagAbort);  // nothing runs: nothing happens
+        QVERIFY(boxes.Shown.empty());
+        Search(*form, tree.Folder());
+        QVERIFY(form->Manager().IsBusy());
+        QTest::keyClick(form.get(), Qt::Key_F5, Qt::ControlModifier);
+        QVERIFY(!form->Manager().IsBusy());
+        QVERIFY(WaitForJobEnd(*form));
+        QVERIFY(form->Action(tagSearch)->isEnabled());
+        QCOMPARE(boxes.Shown.back().Text, LangText(227));
+    }
+
+    void OptionBoxesFollowTheFlagBits() {
+        GuiProgramFolder program;
+        Options.Flags = ofWholeWord | ofSubFolders;
+        auto form = MakeForm();
+        QVERIFY(form);
+        QCheckBox* wholeWord = form->OptionCheckBox(tagWholeWord);
+        QCheckBox* expression = form->OptionCheckBox(tagExpression);
+        QCheckBox* caseSensitive = form->OptionCheckBox(tagCaseSensitive);
+        QVERIFY(wholeWord->isChecked() && wholeWord->isEnabled());
+        QVERIFY(!expression->isChecked());
+
+        QTest::mouseClick(expression, Qt::LeftButton);
+        QVERIFY(expression->isChecked());
+        QVERIFY(!wholeWord->isEnabled());
+        QCOMPARE(Options.Flags, uint32_t{ofWholeWord | ofSubFolders | ofRegExpr});
+        QTest::mouseClick(expression, Qt::LeftButton);
+        QVERIFY(wholeWord->isEnabled());
+        QTest::mouseClick(caseSensitive, Qt::LeftButton);
+        QCOMPARE(Options.Flags, uint32_t{ofWholeWord | ofSubFolders | ofCaseSensitive});
+
+        // Options are stored by the session, not by each click.
+        form.reset();
+        TOptionsRecord stored{};
+        LoadOptions(OptionsPath, stored);
+        QCOMPARE(stored.Flags, uint32_t{ofWholeWord | ofSubFolders | ofCaseSensitive});
+    }
+
+    void HistoriesAreSavedAndReadBack() {
+        GuiProgramFolder program("[Default Filter]\r\nSources=*.cpp;*.h\r\n");
+        FixtureTree tree;
+        ScriptedBoxes boxes;
+        {
+            auto form = MakeForm();
+            QVERIFY(form);
+            QCOMPARE(form->FilterBox()->itemText(0), QString("Sources (*.cpp;*.h)"));
+            Search(*form, tree.Folder());
+            QVERIFY(WaitForJobEnd(*form));
+            boxes.Answer(IDYES);
+            Search(*form, tree.Folder(), "  blanks kept  ");
+            QVERIFY(WaitForJobEnd(*form));
+        }
+        // The user's filter after the default block, never the defaults themselves.
+        QCOMPARE(ReadHistory(*SettingsFile, SectionFilesFilter), THistory{"*.txt"});
+        QCOMPARE(ReadHistory(*SettingsFile, SectionSearchString),
+                 (THistory{"  blanks kept  ", "needle"}));
+        LoadOptions();
+        QCOMPARE(Options.FilterIndex, 1);
+
+        auto form = MakeForm();
+        QVERIFY(form);
+        QCOMPARE(form->SearchBox()->currentText(), QString("  blanks kept  "));
+        QCOMPARE(form->SearchBox()->count(), 2);
+        QCOMPARE(form->PathBox()->currentText(), QString::fromStdString(tree.Folder()));
+        QCOMPARE(form->FilterBox()->count(), 2);
+        QCOMPARE(form->FilterBox()->currentText(), QString("*.txt"));
+        QCOMPARE(form->DefaultFilterCount(), 1);
+    }
+
+    void LanguageChangeTranslatesAtOnce() {
+        GuiProgramFolder program;
+        auto form = MakeForm();
+        QVERIFY(form);
+        QCOMPARE(form->InputLabel(0)->text(), QString("Text to find:"));
+        program.Write("lang/langtest.ini",
+                      "[String]\r\n0008=A much longer caption for the text:\r\n0012=&Find\r\n");
+        SettingsFile->WriteString("Option", "Language", "langtest.ini");
+        form->ReloadAfterOptions();
+        QCOMPARE(form->InputLabel(0)->text(), QString("A much longer caption for the text:"));
+        QCOMPARE(form->Action(tagSearch)->text(), QString("&Find"));
+        // The inputs move right of the now widest label.
+        QApplication::processEvents();
+        const QLabel* label = form->InputLabel(0);
+        QVERIFY(form->SearchBox()->x() >= label->x() + label->sizeHint().width() + 15);
+        QVERIFY(label->width() >= label->sizeHint().width());
+    }
+
+    void CommandsWithoutTheirWindowsStayDisabled() {
+        GuiProgramFolder program;
+        auto form = MakeForm();
+        QVERIFY(form);
+        for (int tag : {tagEditSearch, tagEditReplace, tagEditFolders, tagEditFilters, tagAbout,
+                        tagStatistic, tagAdvancedOption, tagViewContext, tagProperties,
+                        tagReplaceList, tagPromptReplace, tagHelpContents}) {
+            QVERIFY2(!form->Action(tag)->isEnabled(), qPrintable(QString::number(tag)));
+        }
+        // Nothing listed: nothing to replace, restore or explain.
+        for (int tag :
+             {tagReplaceAll, tagReplaceSelect, tagRestoreAll, tagRestoreSelected, tagGetError}) {
+            QVERIFY2(!form->Action(tag)->isEnabled(), qPrintable(QString::number(tag)));
+        }
+        QVERIFY(form->windowTitle().startsWith("Seekwright"));
+        QVERIFY(!form->Action(tagSearch)->icon().isNull());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
