@@ -3,6 +3,8 @@
 
 #include "CliArgs.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "uTypeDef.h"
@@ -11,19 +13,23 @@ namespace kw {
 
 namespace {
 
-// Options of later job kinds; they are refused until their part of the engine exists.
-constexpr std::string_view NotYetValued[] = {"-z", "--password-file"};
+constexpr std::string_view KindNames[] = {"zip", "rar", "ace"};  // bit i is kind i
 
-[[noreturn]] void RaiseNotAvailable(std::string_view option) {
-    throw ECliUsage("option " + std::string(option) +
-                    " is not available yet in this version of kwcli");
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool Contains(const auto& list, std::string_view option) {
-    for (std::string_view item : list) {
-        if (item == option) return true;
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
     }
-    return false;
+    return true;
+}
+
+void SetArchiveKinds(const std::string& kinds, TCliArgs& parsed) {
+    parsed.ArchiveKinds = ParseArchiveKinds(kinds);
+    parsed.Flags |= ofSearchArchives | ofReportArchiveErrors;
 }
 
 uint32_t ShortFlag(char letter) {
@@ -41,18 +47,44 @@ uint32_t ShortFlag(char letter) {
     }
 }
 
-// "-cwr": every letter must be a flag. "-z" and "-h" stand alone.
-void ParseShortFlags(std::string_view arg, TCliArgs& parsed) {
+// "-cwr": every letter must be a flag. "-z KINDS" takes the rest of its argument
+// ("-rzzip") or else the next one ("-rz zip"). "-h" stands alone. Returns whether the
+// next argument was taken.
+bool ParseShortFlags(std::string_view arg, const std::string* next, TCliArgs& parsed) {
     if (arg == "-h") {
         parsed.Help = true;
-        return;
+        return false;
     }
-    for (char letter : arg.substr(1)) {
+    for (size_t i = 1; i < arg.size(); ++i) {
+        const char letter = arg[i];
+        if (letter == 'z') {
+            if (i + 1 < arg.size()) {
+                SetArchiveKinds(std::string(arg.substr(i + 1)), parsed);
+                return false;
+            }
+            if (next == nullptr) throw ECliUsage("option -z needs the archive kinds (zip,rar,ace)");
+            SetArchiveKinds(*next, parsed);
+            return true;
+        }
         const uint32_t flag = ShortFlag(letter);
-        if (letter == 'z') RaiseNotAvailable("-z");
         if (flag == 0) throw ECliUsage("unknown option -" + std::string(1, letter));
         parsed.Flags |= flag;
     }
+    return false;
+}
+
+// "--password-file FILE" or "--password-file=FILE"; returns whether the next argument
+// was taken.
+bool ParsePasswordFile(std::string_view arg, const std::string* next, TCliArgs& parsed) {
+    bool taken = false;
+    if (const size_t eq = arg.find('='); eq != std::string_view::npos) {
+        parsed.PasswordFile = std::string(arg.substr(eq + 1));
+    } else if (next != nullptr) {
+        parsed.PasswordFile = *next;
+        taken = true;
+    }
+    if (parsed.PasswordFile.empty()) throw ECliUsage("option --password-file needs a file");
+    return taken;
 }
 
 // "--replace TEXT" or "--replace=TEXT"; returns whether the next argument was taken.
@@ -68,7 +100,6 @@ bool ParseReplace(std::string_view arg, const std::string* next, TCliArgs& parse
 }
 
 void ParseLongOption(std::string_view arg, TCliArgs& parsed) {
-    const std::string_view name = arg.substr(0, arg.find('='));
     if (arg == "--backup") {
         parsed.Flags |= ofBackup;
     } else if (arg == "--read-only") {
@@ -79,8 +110,6 @@ void ParseLongOption(std::string_view arg, TCliArgs& parsed) {
         parsed.Sort = true;
     } else if (arg == "--help") {
         parsed.Help = true;
-    } else if (Contains(NotYetValued, name)) {
-        RaiseNotAvailable(name);
     } else {
         throw ECliUsage("unknown option " + std::string(arg));
     }
@@ -101,10 +130,14 @@ TCliArgs ParseCliArgs(const std::vector<std::string>& args) {
         } else if (arg == "--replace" || arg.starts_with("--replace=")) {
             const std::string* next = i + 1 < args.size() ? &args[i + 1] : nullptr;
             if (ParseReplace(arg, next, parsed)) ++i;
+        } else if (arg == "--password-file" || arg.starts_with("--password-file=")) {
+            const std::string* next = i + 1 < args.size() ? &args[i + 1] : nullptr;
+            if (ParsePasswordFile(arg, next, parsed)) ++i;
         } else if (arg[1] == '-') {
             ParseLongOption(arg, parsed);
         } else {
-            ParseShortFlags(arg, parsed);
+            const std::string* next = i + 1 < args.size() ? &args[i + 1] : nullptr;
+            if (ParseShortFlags(arg, next, parsed)) ++i;
         }
     }
     if (parsed.Help) return parsed;
@@ -114,6 +147,26 @@ TCliArgs ParseCliArgs(const std::vector<std::string>& args) {
     parsed.Folders = positional[1];
     if (positional.size() == 3) parsed.Filter = positional[2];
     return parsed;
+}
+
+uint32_t ParseArchiveKinds(const std::string& kinds) {
+    uint32_t bits = 0;
+    size_t at = 0;
+    while (true) {
+        const size_t comma = std::min(kinds.find(',', at), kinds.size());
+        const std::string_view kind = std::string_view(kinds).substr(at, comma - at);
+        uint32_t bit = 0;
+        for (size_t i = 0; i < std::size(KindNames); ++i) {
+            if (SameLetters(kind, KindNames[i])) bit = 1u << i;
+        }
+        if (bit == 0) {
+            throw ECliUsage("unknown archive kind \"" + std::string(kind) +
+                            "\" for -z (use zip, rar and ace, separated by commas)");
+        }
+        bits |= bit;
+        if (comma == kinds.size()) return bits;
+        at = comma + 1;
+    }
 }
 
 std::string CliUsage() {
@@ -134,6 +187,10 @@ std::string CliUsage() {
            "                  (TEXT may hold escapes and, with -e, group references \\1..\\9)\n"
            "  --backup   keep the old contents of each replaced file in FILE.Bak\n"
            "  --read-only  replace in read-only files too (they stay read-only)\n"
+           "  -z KINDS   search inside archives of these kinds too: zip,rar,ace (a member\n"
+           "             prints as ARCHIVE!/MEMBER; archive errors go to standard error)\n"
+           "  --password-file FILE  archive passwords to offer, one per line; without it\n"
+           "             encrypted members are skipped\n"
            "  --         end of options\n"
            "output: PATH<TAB>HITS per file with matches (with --replace PATH<TAB>HITS<TAB>STATUS,\n"
            "        STATUS 1 replaced, 4 not replaced, 5 read-only, 6 no backup, 9 error);\n"

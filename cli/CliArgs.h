@@ -12,7 +12,7 @@
 namespace kw {
 
 // A command line kwcli cannot run: unknown or incomplete options, a wrong number of
-// arguments, or an option whose part of the program is not available yet.
+// arguments, or an option value it cannot use.
 class ECliUsage : public Exception {
   public:
     using Exception::Exception;
@@ -26,12 +26,18 @@ struct TCliArgs {
     bool Matches = false;  // print every match after its file
     bool Sort = false;     // print files sorted by path, not in result order
     bool Help = false;
-    bool Replace = false;     // --replace given: a new search that replaces each found file
-    std::string ReplaceText;  // its replacement (may be empty)
+    bool Replace = false;       // --replace given: a new search that replaces each found file
+    std::string ReplaceText;    // its replacement (may be empty)
+    uint32_t ArchiveKinds = 0;  // -z: bit 0 ZIP, bit 1 RAR, bit 2 ACE (as Options.ArchiveKinds)
+    std::string PasswordFile;   // --password-file: archive passwords, one per line
 };
 
 // `args` without the program name. Raises ECliUsage.
 TCliArgs ParseCliArgs(const std::vector<std::string>& args);
+
+// "zip,rar,ace" (any of them, any case, in any order) as archive kind bits; -z's value.
+// Raises ECliUsage for an empty or unknown kind.
+uint32_t ParseArchiveKinds(const std::string& kinds);
 
 // The usage text, ending with a line break.
 std::string CliUsage();

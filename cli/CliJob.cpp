@@ -5,9 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "CliOutput.h"
+#include "FileSystem.h"
 #include "JobMessages.h"
 #include "LangText.h"
 #include "MessagePort.h"
@@ -56,11 +61,50 @@ class TStderrBoxes : public IMessageBoxes {
 };
 
 // The job's options come from the arguments only: no attribute, size or date
-// exclusions, no archives, and the flags the command line gave.
-void SetNeutralOptions(uint32_t flags) {
+// exclusions, the archive kinds of -z, and the flags the command line gave.
+void SetNeutralOptions(uint32_t flags, uint32_t archiveKinds) {
     Options = TOptionsRecord{};
     Options.Flags = flags;
+    Options.ArchiveKinds = archiveKinds;
     Options.VersionMark = OptionsVersionMark;
+}
+
+// The answers of the password question: each member may try every password of the
+// file once, in order; then the answer is empty and the archive is given up. Nothing
+// is ever asked on the terminal, so kwcli never waits for a person.
+class TFilePasswords {
+  public:
+    explicit TFilePasswords(std::vector<std::string> passwords)
+        : passwords_(std::move(passwords)) {}
+
+    std::string Answer(const TPasswordQuestion& question) {
+        size_t& next = next_[{question.ArchivePath, question.Member}];
+        return next < passwords_.size() ? passwords_[next++] : std::string();
+    }
+
+  private:
+    std::vector<std::string> passwords_;
+    std::map<std::pair<std::string, std::string>, size_t> next_;
+};
+
+// One password per line; a line break at the end and a carriage return before each
+// line break are not part of it, and empty lines are skipped.
+std::optional<std::vector<std::string>> ReadPasswordFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::string> passwords;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) passwords.push_back(std::move(line));
+    }
+    if (in.bad()) return std::nullopt;
+    return passwords;
+}
+
+// A plain file's path, or a member's as ARCHIVE!/MEMBER.
+std::string PrintedPath(const TThreadManager& manager, const TMatchList& result) {
+    if (result.ArcIndex < 0) return result.FileName;
+    return manager.ArchiveNameOf(result.ArcIndex) + "!/" + result.FileName;
 }
 
 // Where an input error lies, as OnInputError reported it.
@@ -132,7 +176,7 @@ bool PrintReplaced(std::FILE* err, TThreadManager& manager, TResultPrinter& prin
     bool allWell = true;
     for (int i = 0; i < manager.ResultCount(); ++i) {
         TMatchList& result = *manager.GetResult(i);
-        printer.Replaced(result);
+        printer.Replaced(result, PrintedPath(manager, result));
         const bool failed = result.Status == rsNotReplaced || result.Status == rsBackupFailed ||
                             result.Status == rsReplaceError;
         if (failed) {
@@ -160,7 +204,18 @@ int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
         ReportInputError(err, LangText(TextSearchTextEmpty), std::nullopt);
         return ExitFailure;
     }
-    SetNeutralOptions(args.Flags);
+    std::vector<std::string> passwords;
+    if (!args.PasswordFile.empty()) {
+        std::optional<std::vector<std::string>> read = ReadPasswordFile(args.PasswordFile);
+        if (!read) {
+            std::fprintf(err, "kwcli: the password file %s cannot be read\n",
+                         args.PasswordFile.c_str());
+            return ExitFailure;
+        }
+        passwords = std::move(*read);
+    }
+    TFilePasswords filePasswords(std::move(passwords));
+    SetNeutralOptions(args.Flags, args.ArchiveKinds);
     TStderrBoxes boxes(err);
     TBoxesInstalled installed(boxes);
 
@@ -174,10 +229,12 @@ int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
     TQueueMessagePort port;
     TThreadManager manager(port);
     port.SetHandler([&](const TMessage& message) {
-        if (message.Msg == WM_FILE_FOUND && printer && !args.Replace) {
-            if (TMatchList* result = manager.GetResult(static_cast<int>(message.WParam))) {
-                printer->Found(*result);
-            }
+        if (message.Msg == WM_FILE_FOUND) {
+            TMatchList* result = manager.GetResult(static_cast<int>(message.WParam));
+            if (result && printer && !args.Replace)
+                printer->Found(*result, PrintedPath(manager, *result));
+            // A member's extracted copy is ours now, and nothing reads it again.
+            if (!message.Text.empty()) TryDeleteFile(message.Text);
         } else if (message.Msg == WM_JOB_END) {
             ended = true;
             jobAborted = message.LParam != 0;
@@ -188,6 +245,9 @@ int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
     manager.OnInputError = [&place](TThreadManager&, int position, bool inSearchText) {
         place = TErrorPlace{position, inSearchText};
     };
+    manager.SetPasswordRequest([&filePasswords](const TPasswordQuestion& question) {
+        return filePasswords.Answer(question);
+    });
     manager.JobKind = args.Replace ? JobKind::NewReplace : JobKind::Search;
     manager.JobFlags = args.Flags;
     // No prompt: a replacing job never asks (ofPromptReplace is never set here).

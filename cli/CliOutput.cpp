@@ -23,22 +23,22 @@ TResultPrinter::~TResultPrinter() {
     Flush();
 }
 
-void TResultPrinter::Found(TMatchList& result) {
-    Take(result, -1);
+void TResultPrinter::Found(TMatchList& result, const std::string& path) {
+    Take(result, path, -1);
 }
 
-void TResultPrinter::Replaced(TMatchList& result) {
-    Take(result, result.Status);
+void TResultPrinter::Replaced(TMatchList& result, const std::string& path) {
+    Take(result, path, result.Status);
 }
 
-void TResultPrinter::Take(TMatchList& result, int status) {
+void TResultPrinter::Take(TMatchList& result, const std::string& path, int status) {
     const int count = result.MatchCount();
     hits_ += count;
     ++files_;
     if (sort_) {
-        kept_.push_back({result.FileName, count, matches_ ? &result : nullptr, status});
+        kept_.push_back({path, count, matches_ ? &result : nullptr, status});
     } else {
-        PrintFile(result.FileName, count, status);
+        PrintFile(path, count, status);
         if (matches_) PrintMatches(result);
     }
     // The controller keeps every result for the whole job; a front end that has

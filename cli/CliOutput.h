@@ -21,13 +21,14 @@ class TResultPrinter {
     TResultPrinter(const TResultPrinter&) = delete;
     TResultPrinter& operator=(const TResultPrinter&) = delete;
 
-    // A result arrived. Without --sort it is printed at once; with it, kept until Finish.
-    // When the match records are no longer needed they are released from `result`,
-    // so a long search holds only the files still to print.
-    void Found(TMatchList& result);
+    // A result arrived, printed under `path` (a member's is ARCHIVE!/MEMBER). Without
+    // --sort it is printed at once; with it, kept until Finish. When the match records
+    // are no longer needed they are released from `result`, so a long search holds only
+    // the files still to print.
+    void Found(TMatchList& result, const std::string& path);
     // A result of a replacing job, printed with its status code after the path and count.
     // The job has ended, so its match records are no longer needed by the engine.
-    void Replaced(TMatchList& result);
+    void Replaced(TMatchList& result, const std::string& path);
     // Prints what --sort kept back and flushes. Returns false when writing failed.
     bool Finish();
 
@@ -42,7 +43,7 @@ class TResultPrinter {
         int Status = -1;                     // -1 when the job did not replace
     };
 
-    void Take(TMatchList& result, int status);
+    void Take(TMatchList& result, const std::string& path, int status);
     void PrintFile(const std::string& path, int count, int status);
     void PrintMatches(const TMatchList& result);
     void Append(int64_t value);

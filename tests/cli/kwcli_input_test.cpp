@@ -1,6 +1,7 @@
 // kwcli's bad input: every input error ends with exit status 2, the language text,
 // the position for errors inside FIND, and no job (nothing on standard output, no
-// summary). Also the command-line errors, the options not available yet, and Ctrl-C.
+// summary). Also the command-line errors and Ctrl-C (the archive options' errors are
+// in kwcli_archive_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -108,14 +109,9 @@ TEST_F(KwcliInput, CommandLineErrors) {
         {"too many arguments", {"needle", "ROOT", "*", "extra"}, "too many arguments: extra"},
         {"unknown short option", {"-cq", "needle", "ROOT"}, "unknown option -q"},
         {"unknown long option", {"--fast", "needle", "ROOT"}, "unknown option --fast"},
-        {"-z", {"-z", "zip", "needle", "ROOT"}, "-z is not available yet"},
-        {"-z bundled", {"-rz", "zip", "needle", "ROOT"}, "-z is not available yet"},
         {"--replace without its text",
          {"needle", "ROOT", "--replace"},
          "option --replace needs a replacement text"},
-        {"--password-file",
-         {"--password-file", "p", "needle", "ROOT"},
-         "--password-file is not available yet"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -1,0 +1,199 @@
+// kwcli -z and --password-file end to end: RAR and ACE members of the real fixture
+// archives printed as ARCHIVE!/MEMBER, ZIP passwords offered from a file, members left
+// alone by --replace, no temporary copy left behind, and the command-line errors.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "KwcliRunner.h"
+#include "KwcliTexts.h"
+
+namespace kw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kArchiveFixtures =
+    fs::path(KW_SOURCE_DIR) / ".." / "shared" / "fixtures" / "archives";
+
+bool HaveTool(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class KwcliArchive : public KwcliTest {
+  protected:
+    void SetUp() override { fs::create_directory(tree_.Path() / "root"); }
+
+    std::string Root() const { return tree_.Folder() + "root"; }
+    void Copy(const std::string& fixture) const {
+        fs::copy_file(kArchiveFixtures / fixture,
+                      tree_.Path() / "root" / fs::path(fixture).filename());
+    }
+    // Runs a shell command in the tree's folder.
+    void Shell(const std::string& command) const {
+        const std::string line = "cd '" + tree_.Folder() + "' && " + command + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(line.c_str()), 0) << command;
+    }
+    // The summary's first words: present only when a job ran.
+    static std::string SummaryStart() {
+        const std::string summary = LangText(196);
+        return summary.substr(0, summary.find('%'));
+    }
+
+    TempFolder tree_;
+};
+
+// The same program (test.exe, one "DOS mode" stub) in RAR4, RAR5, stored ACE and
+// ACE 1.0 compressed archives; each -z selection looks into its kinds only.
+TEST_F(KwcliArchive, FixtureMembersPrintAsArchiveAndMember) {
+    if (!fs::is_directory(kArchiveFixtures)) {
+        GTEST_SKIP() << "archive fixtures not found in " << kArchiveFixtures.string();
+    }
+    for (const char* f :
+         {"rar/Rar.rar", "rar/Rar5.rar", "ace/Ace.store.ace", "ace/Ace.method1.ace"})
+        Copy(f);
+    const std::string root = Root() + "/";
+    const std::string rar =
+        root + "Rar.rar!/exe/test.exe\t1\n" + root + "Rar5.rar!/exe/test.exe\t1\n";
+    const std::string ace =
+        root + "Ace.method1.ace!/exe\\test.exe\t1\n" + root + "Ace.store.ace!/exe\\test.exe\t1\n";
+    struct TCase {
+        std::string Kinds;
+        std::string Out;
+    } cases[] = {
+        {"rar", rar},
+        {"ACE", ace},
+        {"zip,ace,rar", ace + rar},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Kinds);
+        const TKwcliRun run =
+            RunKwcli({"--sort", "-z", c.Kinds, "cannot be run in DOS mode", Root(), "*.exe"});
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out, c.Out);
+    }
+    const TKwcliRun none = RunKwcli({"cannot be run in DOS mode", Root(), "*.exe"});
+    EXPECT_EQ(none.Status, 1) << "without -z no archive is looked into";
+}
+
+// An archive that cannot be read is named on standard error; the others are searched.
+TEST_F(KwcliArchive, UnreadableArchiveIsReportedAndTheJobGoesOn) {
+    if (!fs::is_directory(kArchiveFixtures)) {
+        GTEST_SKIP() << "archive fixtures not found in " << kArchiveFixtures.string();
+    }
+    Copy("rar/Rar.Encrypted.rar");
+    Copy("rar/Rar5.rar");
+    tree_.Write("root/text.ace", "no archive, only words\n");
+    const TKwcliRun run = RunKwcli({"-z", "rar,ace", "cannot be run in DOS mode", Root(), "*"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, Root() + "/Rar5.rar!/exe/test.exe\t1\n");
+    EXPECT_NE(run.Err.find("Rar.Encrypted.rar"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find(LangText(25242)), std::string::npos) << run.Err;
+}
+
+TEST_F(KwcliArchive, PasswordsComeFromTheFileOnly) {
+    if (!HaveTool("zip")) GTEST_SKIP() << "the program zip is not installed";
+    tree_.Write("note.txt", "a needle in a locked note\n");
+    Shell("zip -q -P s3cret root/locked.zip note.txt");
+    tree_.Write("right", "wrong\r\ns3cret\n");
+    tree_.Write("wrong", "nope\n");
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Options;
+        int Status;
+        std::string Out;
+    } cases[] = {
+        {"right password after a wrong one",
+         {"--password-file", tree_.File("right")},
+         0,
+         Root() + "/locked.zip!/note.txt\t1\n"},
+        {"wrong password", {"--password-file=" + tree_.File("wrong")}, 1, ""},
+        {"no password file: never asked", {}, 1, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> args = c.Options;
+        args.insert(args.end(), {"-z", "zip", "needle", Root()});
+        const TKwcliRun run = RunKwcli(args);
+        EXPECT_EQ(run.Status, c.Status) << run.Err;
+        EXPECT_EQ(run.Out, c.Out);
+        EXPECT_EQ(run.Err.find("s3cret"), std::string::npos) << "a password was printed";
+    }
+    const TKwcliRun missing =
+        RunKwcli({"--password-file", tree_.File("absent"), "-z", "zip", "needle", Root()});
+    EXPECT_EQ(missing.Status, 2);
+    EXPECT_NE(missing.Err.find("password file"), std::string::npos) << missing.Err;
+    EXPECT_EQ(missing.Err.find(SummaryStart()), std::string::npos) << "no job ran";
+}
+
+// Members are searched but never replaced (status 0); the archive is unchanged; and the
+// extracted copies kwcli received are gone when it ends.
+TEST_F(KwcliArchive, ReplaceLeavesMembersAndNoTemporaryCopies) {
+    if (!HaveTool("zip")) GTEST_SKIP() << "the program zip is not installed";
+    tree_.Write("a.txt", "needle in a member\n");
+    tree_.Write("b.txt", "nothing in this one\n");
+    Shell("zip -q root/docs.zip a.txt b.txt");
+    tree_.Write("root/plain.txt", "needle in a file\n");
+    const std::string archive = tree_.Read("root/docs.zip");
+    TempFolder tmp;
+    std::optional<std::string> oldTmp;
+    if (const char* old = std::getenv("TMPDIR")) oldTmp = old;
+    ::setenv("TMPDIR", tmp.Path().c_str(), 1);
+    const TKwcliRun run =
+        RunKwcli({"--sort", "-z", "zip", "--replace", "pin", "needle", Root(), "*.txt"});
+    if (oldTmp) {
+        ::setenv("TMPDIR", oldTmp->c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, Root() + "/docs.zip!/a.txt\t1\t0\n" + Root() + "/plain.txt\t1\t1\n");
+    EXPECT_EQ(tree_.Read("root/docs.zip"), archive);
+    EXPECT_EQ(tree_.Read("root/plain.txt"), "pin in a file\n");
+    EXPECT_TRUE(fs::is_empty(tmp.Path())) << "temporary files were left behind";
+}
+
+TEST_F(KwcliArchive, BadArchiveOptionsStartNothing) {
+    tree_.Write("root/a.txt", "needle\n");
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string Says;
+    } cases[] = {
+        {"-z without kinds", {"needle", Root(), "-z"}, "option -z needs the archive kinds"},
+        {"unknown kind", {"-z", "tar", "needle", Root()}, "unknown archive kind \"tar\""},
+        {"empty kind between commas",
+         {"-z", "zip,,rar", "needle", Root()},
+         "unknown archive kind \"\""},
+        {"empty kinds", {"-z", "", "needle", Root()}, "unknown archive kind \"\""},
+        {"kinds glued to a bundle",
+         {"-rzzip;rar", "needle", Root()},
+         "unknown archive kind \"zip;rar\""},
+        {"--password-file without a file", {"needle", Root(), "--password-file"}, "needs a file"},
+        {"--password-file= empty", {"--password-file=", "needle", Root()}, "needs a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TKwcliRun run = RunKwcli(c.Args);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Err.find(SummaryStart()), std::string::npos) << run.Err;
+    }
+    // The accepted spellings of the same options.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-rzZIP", "needle", Root()},
+          std::vector<std::string>{"-rz", "zip,Rar", "needle", Root()}}) {
+        const TKwcliRun run = RunKwcli(args);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out, Root() + "/a.txt\t1\n");
+    }
+}
+
+}  // namespace
+}  // namespace kw::test
