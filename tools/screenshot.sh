@@ -22,9 +22,11 @@ mkdir -p "$program"
 cp "$bin/kw" "$bin/libZqRes.so" "$program/"
 cp -r "$bin/lang" "$program/"
 [[ -d "$bin/help" ]] && cp -r "$bin/help" "$program/"
-printf '[Default Filter]\r\nText files=*.txt;*.md\r\nSources=*.cpp;*.h\r\n' > "$program/kw.ini"
-
 tree="$work/project"
+# The inputs come from their histories, as after an earlier run.
+printf '[Search String]\r\n1=(thread)\r\n[Replace With]\r\n1=(worker)\r\n[Search Path]\r\n1=(%s)\r\n[Files Filter]\r\n1=(*.txt;*.md;*.h;*.cpp)\r\n' \
+    "$tree" > "$program/kw.ini"
+
 mkdir -p "$tree/src/engine" "$tree/docs" "$tree/notes"
 printf 'The worker thread takes one file after another.\nEach thread reports back.\n' > "$tree/docs/design.txt"
 printf '# Threads\n\nOne thread per folder, one search thread.\n' > "$tree/docs/threads.md"
@@ -48,27 +50,23 @@ shot() {
     eval "\$(xdotool getwindowgeometry --shell "\$win")"
     xwd -root -silent | convert xwd:- -crop "\${WIDTH}x\${HEIGHT}+\${X}+\${Y}" +repage "\$1"
 }
-xdotool windowfocus --sync "\$win" || true
-# Search box, replacement, folders, filter: one Tab apart.
-xdotool type --delay 20 'thread'
-xdotool key Tab
-xdotool type --delay 20 'worker'
-xdotool key Tab
-xdotool type --delay 20 "$tree"
-xdotool key Tab
-xdotool key ctrl+a
-xdotool type --delay 20 '*.txt;*.md;*.h;*.cpp'
-xdotool key F5
-sleep 3
-xdotool key Return   # the search report
-sleep 1
-xdotool key Tab Tab Tab Down Down
-sleep 1
+# Without a window manager nothing moves the focus: give it to the newest window
+# named like the program (the main window, or a box above it) before each key.
+press() {
+    local top
+    top=\$(xdotool search --onlyvisible --name '.' 2>/dev/null | tail -1)
+    xdotool windowfocus --sync "\${top:-\$win}" 2>/dev/null || true
+    echo "key \$* to \$(xdotool getwindowname "\${top:-\$win}")" >&2
+    xdotool key "\$@"
+    sleep 1
+}
+press F5
+sleep 2
+press Return   # the search report
 shot "$out/search.png"
-xdotool key F7       # Replace All, then Yes
-sleep 1
-xdotool key Return
-sleep 3
+press F7       # Replace All, then Yes
+press Return
+sleep 2
 shot "$out/replace.png"
 kill \$kw
 wait \$kw 2>/dev/null || true

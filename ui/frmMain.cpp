@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -168,7 +169,17 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     SetJobRunning(false);
     pane_->SelectionChanged();
     ApplyOptionChecks(Options.Flags);
-    resize(900, 600);
+    SetDefaultSize();
+}
+
+void TMainForm::SetDefaultSize() {
+    // Room for the inputs, the options and a dozen rows, within the screen at any scaling.
+    QSize size(900, 600);
+    if (const QScreen* screen = this->screen()) {
+        const QSize room = screen->availableGeometry().size() * 9 / 10;
+        size = size.boundedTo(room).expandedTo(minimumSizeHint());
+    }
+    resize(size);
 }
 
 TMainForm::~TMainForm() {
@@ -406,7 +417,7 @@ QWidget* TMainForm::CreateInputPanel() {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        box->setMinimumContentsLength(20);
+        box->setMinimumContentsLength(12);
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->completer()->setCaseSensitivity(Qt::CaseSensitive);
         label->setBuddy(box);

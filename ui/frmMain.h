@@ -100,6 +100,7 @@ class TMainForm : public QMainWindow, public TResultsHost {
     QWidget* CreateInputPanel();
     QGroupBox* CreateOptionBox();
     void SetCaption();
+    void SetDefaultSize();
     void DisableLaterCommands();
 
     // ---- Commands.

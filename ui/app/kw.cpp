@@ -26,7 +26,6 @@ int main(int argc, char* argv[]) {
     {
         QApplication app(argc, argv);
         QApplication::setApplicationName("Seekwright");
-        QApplication::setApplicationDisplayName("Seekwright");
         QApplication::setApplicationVersion(KW_VERSION "." KW_BUILD_NUMBER);
         TQtMessageBoxes boxes;
         TMessageBoxesInstalled installed(boxes);
