@@ -569,10 +569,10 @@ void TMainForm::OptionToggled(int tag, bool checked) {
 void TMainForm::ReloadAfterOptions() {
     LoadOptions();
     ApplyMenuStyle(SettingsFile->ReadBool("Option", "Menu Style", true));
-    const std::string language = SettingsFile->ReadString("Option", "Language", "");
-    const std::string current =
-        LanguagePath.substr(LanguagePath.find_last_of('/') + 1);  // its file name
-    if (!language.empty() && language != current) {
+    std::string language = SettingsFile->ReadString("Option", "Language", "");
+    if (language.empty()) language = DefaultLanguageFile;
+    const std::string current = LanguagePath.substr(LanguagePath.find_last_of('/') + 1);
+    if (language != current) {
         OpenLanguageFile(language);
         TranslateMainWindow();
         AlignInputs();

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTreeView>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "ResultsModel.h"
 #include "frmMain.h"
 #include "main_fixture.h"
+#include "uLog.h"
 #include "uThreads.h"
 
 using namespace kw;
@@ -66,6 +68,19 @@ std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// Records what the window asks the desktop to open.
+class RecordingDesktop : public ILogOpener {
+  public:
+    void StartProgram(const std::string& program,
+                      const std::vector<std::string>& arguments) override {
+        Started.push_back(program);
+        for (const std::string& argument : arguments) Started.push_back(argument);
+    }
+    void OpenDocument(const std::string& path) override { Opened.push_back(path); }
+    std::vector<std::string> Started;
+    std::vector<std::string> Opened;
+};
 
 // Three files with "needle" (two of them under *.txt) and one without.
 class FixtureTree : public TempFolder {
@@ -253,6 +268,129 @@ class MainWindowTest : public QObject {
         QVERIFY(Cell(*form, a, ColStatus).isEmpty());
     }
 
+    void ReplaceSelectedTouchesOnlyTheSelection() {
+        GuiProgramFolder program;
+        FixtureTree tree;
+        ScriptedBoxes boxes;
+        auto form = MakeForm();
+        QVERIFY(form);
+        Search(*form, tree.Folder());
+        QVERIFY(WaitForJobEnd(*form));
+        QVERIFY(!form->Action(tagReplaceSelect)->isEnabled());
+        form->Results().SetCurrentRow(RowNamed(*form, "c.txt"));
+        QVERIFY(form->Action(tagReplaceSelect)->isEnabled());
+        boxes.Shown.clear();
+
+        Type(form->ReplaceBox(), "pin");
+        QTest::keyClick(form.get(), Qt::Key_F8);
+        QVERIFY(WaitForJobEnd(*form));
+        QCOMPARE(boxes.Shown.size(), size_t{1});
+        QCOMPARE(boxes.Shown[0].Text, LangTextFmt(289, {"pin"}));
+        QCOMPARE(ReadFile(tree.File("sub/c.txt")), std::string("pin and pin\n"));
+        QCOMPARE(ReadFile(tree.File("a.txt")), std::string("a needle here\n"));
+        QVERIFY(Cell(*form, RowNamed(*form, "a.txt"), ColStatus).isEmpty());
+
+        // Select All, then Restore Selected brings the one replaced file back and
+        // reports one restore.
+        form->Results().View()->setFocus();
+        QTest::keyClick(form->Results().View(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(form->Results().SelectedCount(), 2);
+        boxes.Shown.clear();
+        QTest::keyClick(form.get(), Qt::Key_F4);
+        QCOMPARE(boxes.Shown.size(), size_t{2});
+        QCOMPARE(boxes.Shown[0].Text, LangText(285));
+        QCOMPARE(boxes.Shown[1].Text, LangTextFmt(233, {1}));
+        QCOMPARE(ReadFile(tree.File("sub/c.txt")), std::string("needle and needle\n"));
+    }
+
+    void GetErrorExplainsASkippedReadOnlyFile() {
+        GuiProgramFolder program;
+        FixtureTree tree;
+        std::filesystem::permissions(tree.File("a.txt"), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+        ScriptedBoxes boxes;
+        auto form = MakeForm();
+        QVERIFY(form);
+        Search(*form, tree.Folder());
+        QVERIFY(WaitForJobEnd(*form));
+        Type(form->ReplaceBox(), "pin");
+        QTest::keyClick(form.get(), Qt::Key_F7);
+        QVERIFY(WaitForJobEnd(*form));
+        QCOMPARE(ReadFile(tree.File("a.txt")), std::string("a needle here\n"));
+
+        const int a = RowNamed(*form, "a.txt");
+        form->Results().SetCurrentRow(a);
+        QVERIFY(form->Action(tagGetError)->isEnabled());
+        boxes.Shown.clear();
+        form->ActionsExecute(tagGetError);
+        QCOMPARE(boxes.Shown.size(), size_t{1});
+        QCOMPARE(boxes.Shown[0].Text, LangTextFmt(242, {tree.File("a.txt")}));
+        QCOMPARE(boxes.Shown[0].Title, LangText(412));
+        // A replaced file has nothing to explain.
+        form->Results().SetCurrentRow(RowNamed(*form, "c.txt"));
+        boxes.Shown.clear();
+        form->ActionsExecute(tagGetError);
+        QVERIFY(boxes.Shown.empty());
+    }
+
+    void DeleteBackupsRemovesThemAndResetsTheCounter() {
+        GuiProgramFolder program;
+        FixtureTree tree;
+        ScriptedBoxes boxes;
+        auto form = MakeForm();
+        QVERIFY(form);
+        // Without a backup list there is nothing to report, and the counter still resets.
+        Options.StatBackups = 7;
+        form->ActionsExecute(tagDeleteBackup);
+        QCOMPARE(boxes.Shown.size(), size_t{1});
+        QCOMPARE(boxes.Shown[0].Text, LangText(284));
+        QCOMPARE(Options.StatBackups, 0);
+
+        Search(*form, tree.Folder());
+        QVERIFY(WaitForJobEnd(*form));
+        Type(form->ReplaceBox(), "pin");
+        QTest::keyClick(form.get(), Qt::Key_F7);
+        QVERIFY(WaitForJobEnd(*form));
+        QVERIFY(std::filesystem::exists(tree.File("a.txt.Bak")));
+        QCOMPARE(Options.StatBackups, 2);
+
+        // Cancel keeps everything; OK deletes both backups and says so.
+        boxes.Shown.clear();
+        boxes.Answer(IDCANCEL);
+        form->ActionsExecute(tagDeleteBackup);
+        QVERIFY(std::filesystem::exists(tree.File("a.txt.Bak")));
+        QCOMPARE(Options.StatBackups, 2);
+        form->ActionsExecute(tagDeleteBackup);
+        QCOMPARE(boxes.Shown.back().Text, LangTextFmt(236, {2}));
+        QVERIFY(!std::filesystem::exists(tree.File("a.txt.Bak")));
+        QVERIFY(!std::filesystem::exists(tree.File("sub/c.txt.Bak")));
+        QCOMPARE(Options.StatBackups, 0);
+    }
+
+    void LogFileAndGotoFolderOpenThroughTheDesktop() {
+        GuiProgramFolder program;
+        FixtureTree tree;
+        ScriptedBoxes boxes;
+        RecordingDesktop desktop;
+        auto form = MakeForm();
+        QVERIFY(form);
+        form->SetDesktop(&desktop);
+        form->ActionsExecute(tagGotoFolder);  // no row selected: nothing to open
+        QVERIFY(desktop.Opened.empty());
+        Search(*form, tree.Folder());
+        QVERIFY(WaitForJobEnd(*form));
+        form->Results().SetCurrentRow(RowNamed(*form, "c.txt"));
+        form->ActionsExecute(tagGotoFolder);
+        form->ActionsExecute(tagLogFile);
+        QCOMPARE(desktop.Opened, (std::vector<std::string>{tree.Folder() + "sub/", ResultLogPath}));
+
+        // A configured viewer is started with the log as its one argument.
+        SettingsFile->WriteString("Option", "Log Viewer", "/bin/true");
+        form->ActionsExecute(tagLogFile);
+        QCOMPARE(desktop.Started, (std::vector<std::string>{"/bin/true", ResultLogPath}));
+        form->SetDesktop(nullptr);
+    }
+
     void ClosingDuringAJobAbortsAndWaits() {
         GuiProgramFolder program;
         TempFolder tree;
@@ -362,7 +500,10 @@ class MainWindowTest : public QObject {
         program.Write("lang/langtest.ini",
                       "[String]\r\n0008=A much longer caption for the text:\r\n0012=&Find\r\n");
         SettingsFile->WriteString("Option", "Language", "langtest.ini");
+        QVERIFY(!qApp->styleSheet().isEmpty());  // flat menus by default
+        SettingsFile->WriteBool("Option", "Menu Style", false);
         form->ReloadAfterOptions();
+        QVERIFY(qApp->styleSheet().isEmpty());
         QCOMPARE(form->InputLabel(0)->text(), QString("A much longer caption for the text:"));
         QCOMPARE(form->Action(tagSearch)->text(), QString("&Find"));
         // The inputs move right of the now widest label.
