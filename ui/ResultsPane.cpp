@@ -2,11 +2,13 @@
 // files, sorting, selection hints, the status bar and the end-of-job steps.
 #include "ResultsPane.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 
 #include "JobMessages.h"
@@ -98,6 +100,14 @@ void TResultsPane::BuildView() {
     for (int column = 0; column < ResultColumnCount; ++column) {
         header->resizeSection(column, ColumnWidths[column]);
     }
+    // The size and date texts have a known widest form; a larger font or another
+    // date format must not cut them off.
+    const QFontMetrics metrics = view_->fontMetrics();
+    const int padding = 2 * metrics.horizontalAdvance(QLatin1Char('M'));
+    const int widestSize = metrics.horizontalAdvance(SizeText(UINT32_MAX - 1023)) + padding;
+    const int widestDate = metrics.horizontalAdvance(DateText(0)) + padding;
+    header->resizeSection(ColSize, std::max(ColumnWidths[ColSize], widestSize));
+    header->resizeSection(ColDate, std::max(ColumnWidths[ColDate], widestDate));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
@@ -265,8 +275,7 @@ void TResultsPane::ClearList() {
     model_->Clear();
     view_->setUpdatesEnabled(true);
     earlyStatuses_.clear();
-    listHint_.clear();
-    view_->setStatusTip(listHint_);
+    SetListHint({});
 }
 
 // ---- Job start and end
@@ -294,8 +303,7 @@ void TResultsPane::JobEnded(int kind, bool aborted) {
         LangTextFmt(TextJobSummary, {manager_.TotalMatches(), int64_t{manager_.ResultCount()},
                                      manager_.ElapsedText(), int64_t{manager_.FilesSearched()},
                                      int64_t{manager_.ReplacedCount()}});
-    listHint_ = Q(lastJobSummary_);
-    view_->setStatusTip(listHint_);
+    SetListHint(Q(lastJobSummary_));
     jobRunning_ = false;
     if (statusBar_) {
         statusBar_->SetPanelText(3, Q(LangText(TextIdle)));
@@ -419,9 +427,23 @@ void TResultsPane::SetCurrentRow(int row) {
 void TResultsPane::SelectionChanged() {
     const int selected = SelectedCount();
     host_.UpdateResultActions(selected, RowCount());
-    listHint_ =
-        selected > 0 ? Q(LangTextFmt(TextSelectedFiles, {int64_t{selected}})) : Q(lastJobSummary_);
-    view_->setStatusTip(listHint_);
+    SetListHint(selected > 0 ? Q(LangTextFmt(TextSelectedFiles, {int64_t{selected}}))
+                             : Q(lastJobSummary_));
+}
+
+// The hint shows in panel 0 while the mouse is over the list; a hint showing there
+// follows the change at once.
+void TResultsPane::SetListHint(const QString& hint) {
+    const QString shown = listHint_;
+    listHint_ = hint;
+    view_->setStatusTip(hint);
+    view_->viewport()->setStatusTip(hint);
+    if (!statusBar_ || shown.isEmpty() || statusBar_->currentMessage() != shown) return;
+    if (hint.isEmpty()) {
+        statusBar_->clearMessage();
+    } else {
+        statusBar_->showMessage(hint);
+    }
 }
 
 QString TResultsPane::ListHint() const {
@@ -485,8 +507,7 @@ void TResultsPane::Retranslate() {
     SetReplaceTextLength(replaceTextLength_);
     SetStatusText(LangText(jobRunning_ ? TextBusy : TextIdle), 3);
     const int selected = SelectedCount();
-    if (selected > 0) listHint_ = Q(LangTextFmt(TextSelectedFiles, {int64_t{selected}}));
-    view_->setStatusTip(listHint_);
+    SetListHint(selected > 0 ? Q(LangTextFmt(TextSelectedFiles, {int64_t{selected}})) : listHint_);
 }
 
 }  // namespace kw

@@ -131,6 +131,7 @@ class TResultsPane : public QWidget {
     void ShowReport(int kind, bool aborted);
     bool UseRelativeFolders() const;
     void RefreshFolderColumn();
+    void SetListHint(const QString& hint);
 
     TThreadManager& manager_;
     TResultsHost& host_;

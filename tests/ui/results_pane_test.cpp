@@ -3,6 +3,7 @@
 // bar, the job-end steps and the relative-folder display.
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTreeView>
@@ -89,6 +90,11 @@ void ResultsPaneTest::SearchShowsTheSixColumns() {
     QCOMPARE(model.index(a, ColSize).data(Qt::TextAlignmentRole).toInt(),
              int(Qt::AlignRight | Qt::AlignVCenter));
     QCOMPARE(model.headerData(ColHits, Qt::Horizontal, Qt::DisplayRole).toString(), Text(5));
+    // Dates and sizes fit their columns.
+    const QFontMetrics metrics = job.Pane->View()->fontMetrics();
+    const QHeaderView* header = job.Pane->View()->header();
+    QVERIFY(header->sectionSize(ColDate) > metrics.horizontalAdvance(job.Cell(a, ColDate)));
+    QVERIFY(header->sectionSize(ColSize) > metrics.horizontalAdvance(SizeText(4294966272u)));
 }
 
 void ResultsPaneTest::JobEndStepsRunInOrder() {
@@ -375,9 +381,14 @@ void ResultsPaneTest::SelectionHint() {
     QVERIFY(job.Run(JobKind::Search, "foo"));
     const QString summary = QString::fromStdString(job.Pane->LastJobSummary());
 
+    // The mouse rests on the list: its hint shows in panel 0 and follows the selection.
+    QStatusBar* bar = job.Pane->StatusBar();
+    bar->showMessage(job.Pane->View()->statusTip());
+    QCOMPARE(bar->currentMessage(), summary);
     job.Pane->SelectAll();
     QCOMPARE(job.Host.Selected, 2);
     QCOMPARE(job.Pane->ListHint(), QString::fromStdString(LangTextFmt(292, {int64_t{2}})));
+    QCOMPARE(bar->currentMessage(), job.Pane->ListHint());
     QCOMPARE(job.Pane->SelectedRows(), (std::vector<int>{0, 1}));
     job.Pane->View()->clearSelection();
     QCOMPARE(job.Host.Selected, 0);
