@@ -34,8 +34,11 @@ void TQtMessagePort::Wake() {
 
 void TQtMessagePort::Drain() {
     wakePending_ = false;
+    // A fast search can queue thousands of messages at once: handle them in slices so
+    // the window keeps painting and taking input between slices.
+    const auto deadline = std::chrono::steady_clock::now() + kDrainSlice;
     try {
-        ProcessMessages();
+        Process(deadline);
     } catch (...) {
         if (onError_) onError_(std::current_exception());
     }
@@ -98,6 +101,10 @@ void TQtMessagePort::Handle(TItem& item) {
 }
 
 void TQtMessagePort::ProcessMessages() {
+    Process(std::nullopt);
+}
+
+void TQtMessagePort::Process(std::optional<std::chrono::steady_clock::time_point> deadline) {
     size_t count;
     {
         std::lock_guard lock(mutex_);
@@ -115,6 +122,10 @@ void TQtMessagePort::ProcessMessages() {
             queue_.pop_front();
         }
         Handle(item);
+        if (deadline && count > 1 && std::chrono::steady_clock::now() >= *deadline) {
+            Wake();  // the rest in the next slice, after the events waiting meanwhile
+            return;
+        }
     }
 }
 

@@ -5,11 +5,13 @@
 
 #include <QObject>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "MessagePort.h"
@@ -63,7 +65,11 @@ class TQtMessagePort : public QObject, public IMessagePort {
         TSyncCall* Sync = nullptr;  // set for a synchronised call, Message unused then
     };
 
+    // Longest stretch one wake-up handles messages before it lets the event loop run.
+    static constexpr std::chrono::milliseconds kDrainSlice{20};
+
     void Enqueue(TItem item);
+    void Process(std::optional<std::chrono::steady_clock::time_point> deadline);
     void Wake();
     void Drain();
     void Handle(TItem& item);

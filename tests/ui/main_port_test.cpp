@@ -96,6 +96,32 @@ class MainPortTest : public QObject {
         QCOMPARE(calls.load(), 100);
     }
 
+    void ALongDrainLetsWaitingEventsRunBetweenMessages() {
+        // The first message takes longer than one slice of the event loop's drain; an
+        // event queued meanwhile runs before the second message, not after the flood.
+        TQtMessagePort port;
+        std::vector<std::string> order;
+        port.SetHandler([&order](const TMessage& m) {
+            order.push_back(m.Text);
+            if (m.Text != "slow") return;
+            QMetaObject::invokeMethod(
+                qApp, [&order] { order.push_back("event"); }, Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        });
+        port.Post(TMessage{WM_USER, 0, 0, "slow"});
+        port.Post(TMessage{WM_USER, 0, 0, "next"});
+        QVERIFY(WaitFor([&] { return order.size() == 3; }));
+        QCOMPARE(order, (std::vector<std::string>{"slow", "event", "next"}));
+
+        // ProcessMessages, the waiting loop's drain, still takes everything at once.
+        order.clear();
+        port.Post(TMessage{WM_USER, 0, 0, "slow"});
+        port.Post(TMessage{WM_USER, 0, 0, "next"});
+        port.ProcessMessages();
+        QCOMPARE(order, (std::vector<std::string>{"slow", "next"}));
+        QVERIFY(WaitFor([&] { return order.size() == 3; }));
+    }
+
     void ErrorsGoWhereTheyBelong() {
         TQtMessagePort port;
         // A synchronised call's exception is the worker's.
