@@ -190,6 +190,11 @@ TArcEvents TThreadZIP::CheckerEvents() {
 std::optional<std::string> TThreadZIP::OnGetPassword(const std::string& member) {
     AskedMember = member;
     Password.clear();
+    if (Manager->Aborted) {
+        // Nobody is asked once the user has stopped the job.
+        Cancelled = true;
+        return Password;
+    }
     TThreadManager* manager = Manager;
     std::string answer;
     manager->Port().Synchronize(

@@ -436,6 +436,11 @@ void TThreadManager::FilterWorkerEnded() {
 // A search worker that found the queue empty may still have been counted as running
 // when the next batch arrived; that batch must not wait for a batch that never comes.
 void TThreadManager::MatchWorkerEnded() {
+    if (unpacker_) {
+        // The unpacker lives as long as the search worker that uses it.
+        std::lock_guard lock(ArchiveLock);
+        unpacker_->Forget();
+    }
     if (!Aborted && FileQueueCount() > 0) StartMatchWorker();
 }
 
