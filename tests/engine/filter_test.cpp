@@ -185,6 +185,7 @@ TEST(Filters, LinksAndSpecialFiles) {
 
 TEST(Filters, ArchivesGoToTheArchiveListWhenAsked) {
     TJobHarness job;
+    job.Manager().SetArchiveWorkerFactory({});  // the list as found, nothing examined
     job.Tree.Write("docs.zip", "x");
     job.Tree.Write("pack.RAR", "x");
     job.Tree.Write("a.txt", "x");
