@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QThread>
 #include <QTreeView>
 #include <QtTest>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "CommandTable.h"
 #include "QtMessagePort.h"
 #include "ResultsModel.h"
+#include "ThreadReplace.h"
 #include "frmMain.h"
 #include "main_fixture.h"
 #include "uLog.h"
@@ -80,6 +82,20 @@ class RecordingDesktop : public ILogOpener {
     void OpenDocument(const std::string& path) override { Opened.push_back(path); }
     std::vector<std::string> Started;
     std::vector<std::string> Opened;
+};
+
+// A replace prompt that answers Yes after running a nested event loop, as a modal
+// window would, and notes the thread it was asked on.
+class NestedLoopPrompt : public IReplacePrompt {
+  public:
+    int Ask(const TReplaceQuestion& question) override {
+        OnMainThread = OnMainThread && QThread::currentThread() == qApp->thread();
+        Found.push_back(question.Found);
+        QTest::qWait(20);
+        return raYes;
+    }
+    bool OnMainThread = true;
+    std::vector<std::string> Found;
 };
 
 // Three files with "needle" (two of them under *.txt) and one without.
@@ -301,6 +317,25 @@ class MainWindowTest : public QObject {
         QCOMPARE(boxes.Shown[0].Text, LangText(285));
         QCOMPARE(boxes.Shown[1].Text, LangTextFmt(233, {1}));
         QCOMPARE(ReadFile(tree.File("sub/c.txt")), std::string("needle and needle\n"));
+    }
+
+    void ReplacePromptIsAskedOnTheMainThread() {
+        GuiProgramFolder program;
+        FixtureTree tree;
+        Options.Flags |= ofPromptReplace;
+        ScriptedBoxes boxes;
+        NestedLoopPrompt prompt;
+        auto form = MakeForm();
+        QVERIFY(form);
+        form->SetReplacePrompt(&prompt);
+        Search(*form, tree.Folder());
+        QVERIFY(WaitForJobEnd(*form));
+        Type(form->ReplaceBox(), "pin");
+        QTest::keyClick(form.get(), Qt::Key_F7);
+        QVERIFY(WaitForJobEnd(*form));
+        QCOMPARE(prompt.Found, (std::vector<std::string>{"needle", "needle", "needle"}));
+        QVERIFY(prompt.OnMainThread);
+        QCOMPARE(ReadFile(tree.File("sub/c.txt")), std::string("pin and pin\n"));
     }
 
     void GetErrorExplainsASkippedReadOnlyFile() {
