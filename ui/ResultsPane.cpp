@@ -75,6 +75,10 @@ TResultsPane::TResultsPane(TThreadManager& manager, TResultsHost& host, QWidget*
 }
 
 TResultsPane::~TResultsPane() {
+    // The view and the model read the pictures until they are gone, and QWidget would
+    // delete them only after the pictures.
+    delete view_;
+    delete model_;
     for (const TFindFile& pending : foundFiles_) DeleteTempFile(pending.TempFile);
     if (statusBar_ && statusBar_->parent() == nullptr) delete statusBar_;
 }
