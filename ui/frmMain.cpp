@@ -122,6 +122,13 @@ bool ShowsPictureInMainMenu(int tag) {
 // ---- Creation and teardown
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+    // Pictures are part of the program: without the library there is no window. Checked
+    // first, so a failed start leaves nothing half made.
+    std::unique_ptr<TResourceLibrary> library = LoadResourceLibrary();
+    if (!library) {
+        throw Exception("The resource library " + std::string(ResourceLibraryName) +
+                        " was not found in " + ProgramFolder + ".");
+    }
     port_ = std::make_unique<TQtMessagePort>();
     manager_ = std::make_unique<TThreadManager>(*port_, TThreadManager::DefaultMaxFilterWorkers);
     manager_->OnRunningChanged = [this](TThreadManager&, bool running) { SetJobRunning(running); };
@@ -160,7 +167,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
         Options.FilterIndex = 0;
     }
     SelectEntry(ComboBox_Filter, Options.FilterIndex);
-    BuildImages();
+    BuildImages(*library);
+    library.reset();
     AlignInputs();
     ApplyMenuStyle(SettingsFile->ReadBool("Option", "Menu Style", true));
     SearchTextChanged();
@@ -242,18 +250,12 @@ QAction* TMainForm::Action(int tag) const {
     return found == actions_.end() ? nullptr : found->second;
 }
 
-void TMainForm::BuildImages() {
-    // Pictures are part of the program: without the library the window cannot be made.
-    std::unique_ptr<TResourceLibrary> library = LoadResourceLibrary();
-    if (!library) {
-        throw Exception("The resource library " + std::string(ResourceLibraryName) +
-                        " was not found in " + ProgramFolder + ".");
-    }
+void TMainForm::BuildImages(const TResourceLibrary& library) {
     TranslateMainWindow();
     for (const auto& [tag, action] : actions_) {
         const auto row = CommandRowOf(tag);
         if (!row || row->Picture == 0) continue;
-        const auto data = library->LoadData(TResourceKind::Bitmap, row->Picture);
+        const auto data = library.LoadData(TResourceKind::Bitmap, row->Picture);
         if (data) action->setIcon(QIcon(MaskedPicture(*data)));
     }
     SetCaption();

@@ -28,6 +28,7 @@ namespace kw {
 class ILogOpener;
 class IReplacePrompt;
 class TQtMessagePort;
+class TResourceLibrary;
 class TThreadManager;
 
 // Threads: main thread only. Workers reach the window only through the port, whose
@@ -93,7 +94,7 @@ class TMainForm : public QMainWindow, public TResultsHost {
   private:
     // ---- Building the window.
     void CreateActions();
-    void BuildImages();
+    void BuildImages(const TResourceLibrary& library);
     void CreateMenus();
     QAction* AddProxy(QMenu* menu, QAction* action);
     void CreateToolBar();

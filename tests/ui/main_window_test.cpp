@@ -548,6 +548,17 @@ class MainWindowTest : public QObject {
         QVERIFY(label->width() >= label->sizeHint().width());
     }
 
+    void NoWindowWithoutTheResourceLibrary() {
+        TestProgramFolder program;  // language file only
+        bool refused = false;
+        try {
+            TMainForm form;
+        } catch (const kw::Exception& error) {
+            refused = std::string(error.what()).find("ZqRes") != std::string::npos;
+        }
+        QVERIFY(refused);
+    }
+
     void CommandsWithoutTheirWindowsStayDisabled() {
         GuiProgramFolder program;
         auto form = MakeForm();
