@@ -48,10 +48,12 @@ class RecordingHost : public TResultsHost {
         SaveOptions();
     }
     void RowCountChanged(int rowCount) override { RowCounts.push_back(rowCount); }
+    void ViewCurrentRow() override { ++Views; }
 
     int Selected = -1;
     int Rows = -1;
     int Stores = 0;
+    int Views = 0;
     std::vector<int> RowCounts;
 };
 

@@ -395,6 +395,17 @@ void ResultsPaneTest::SelectionHint() {
     QCOMPARE(job.Pane->ListHint(), summary);
     QCOMPARE(job.Pane->CurrentRow(), -1);
 
+    // Enter and a double-click open the viewer only on a selected row.
+    QTreeView* view = job.Pane->View();
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(job.Host.Views, 0);
+    job.Pane->SetCurrentRow(1);
+    QCOMPARE(job.Pane->CurrentRow(), 1);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(job.Host.Views, 1);
+    emit view->doubleClicked(view->currentIndex());
+    QCOMPARE(job.Host.Views, 2);
+
     // A new search empties the list and its hint.
     job.Pane->HandleMessage(TMessage{WM_JOB_START, int(JobKind::Search), 0, {}});
     QCOMPARE(job.Pane->RowCount(), 0);
