@@ -41,6 +41,12 @@ TFilterOptions TFilterOptions::From(const TOptionsRecord& options) {
     return copy;
 }
 
+TListFacts TFilterOptions::NeededFacts() const {
+    const bool readOnly = ((FileAttrExclude | FolderAttrExclude) & faReadOnly) != 0;
+    const bool needed = SizeLow > 0 || SizeHigh > 0 || DateBeforeOn || DateAfterOn || readOnly;
+    return needed ? TListFacts::All : TListFacts::KindsOnly;
+}
+
 void TJobFilter::Compile(const std::vector<std::string>& include,
                          const std::vector<std::string>& exclude,
                          const std::vector<std::string>& excludeFolders) {

@@ -32,6 +32,9 @@ struct TFilterOptions {
     TDateTime DateAfter = 0;
 
     static TFilterOptions From(const TOptionsRecord& options);
+    // What a folder listing must tell for these filters: sizes, times and the
+    // read-only bit only when a filter asks for them.
+    TListFacts NeededFacts() const;
 };
 
 // The masks of one job, compiled once.

@@ -62,7 +62,7 @@ void TThreadFilter::HandOver() {
 void TThreadFilter::EnumerateFolder() {
     std::vector<TDirEntry> entries;
     try {
-        entries = ListDirectory(CurrentFolder);
+        entries = ListDirectory(CurrentFolder, options_.NeededFacts());
     } catch (const EFileError&) {
         return;  // vanished or no access: no entries
     }

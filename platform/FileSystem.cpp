@@ -82,6 +82,32 @@ std::optional<TDirEntry> ReadEntry(int dirFd, const char* name) {
     return entry;
 }
 
+// An entry described from the folder's record alone, without a status call; nullopt
+// when the record does not tell the kind (a link, or a file system that leaves the
+// type unknown).
+std::optional<TDirEntry> EntryFromType(const struct dirent& raw) {
+    int attr = 0;
+    switch (raw.d_type) {
+        case DT_REG:
+            break;
+        case DT_DIR:
+            attr = faDirectory;
+            break;
+        case DT_FIFO:
+        case DT_CHR:
+        case DT_BLK:
+        case DT_SOCK:
+            attr = faSysFile;
+            break;
+        default:
+            return std::nullopt;
+    }
+    TDirEntry entry;
+    entry.Name = raw.d_name;
+    entry.Attr = attr | (IsHiddenName(entry.Name) ? faHidden : 0);
+    return entry;
+}
+
 // Opens a regular file for reading. Anything else is refused before a byte is read:
 // a FIFO would block and a device such as /dev/zero would never end. O_NONBLOCK keeps
 // the open itself from waiting for a FIFO's writer; it means nothing for regular files.
@@ -133,8 +159,8 @@ bool DirectoryExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void ForEachDirEntry(const std::string& folder,
-                     const std::function<bool(const TDirEntry&)>& visit) {
+void ForEachDirEntry(const std::string& folder, const std::function<bool(const TDirEntry&)>& visit,
+                     TListFacts facts) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) ThrowFileError("Cannot list folder", folder, errno);
     struct Closer {
@@ -144,17 +170,22 @@ void ForEachDirEntry(const std::string& folder,
     while (const struct dirent* raw = ::readdir(dir)) {
         const std::string_view name = raw->d_name;
         if (name == "." || name == "..") continue;
-        std::optional<TDirEntry> entry = ReadEntry(::dirfd(dir), raw->d_name);
+        std::optional<TDirEntry> entry =
+            facts == TListFacts::KindsOnly ? EntryFromType(*raw) : std::nullopt;
+        if (!entry) entry = ReadEntry(::dirfd(dir), raw->d_name);
         if (entry && !visit(*entry)) return;
     }
 }
 
-std::vector<TDirEntry> ListDirectory(const std::string& folder) {
+std::vector<TDirEntry> ListDirectory(const std::string& folder, TListFacts facts) {
     std::vector<TDirEntry> entries;
-    ForEachDirEntry(folder, [&entries](const TDirEntry& entry) {
-        entries.push_back(entry);
-        return true;
-    });
+    ForEachDirEntry(
+        folder,
+        [&entries](const TDirEntry& entry) {
+            entries.push_back(entry);
+            return true;
+        },
+        facts);
     return entries;
 }
 

@@ -58,11 +58,22 @@ std::optional<TFileInfo> GetFileInfo(const std::string& path);
 bool FileExists(const std::string& path);       // anything but a folder, links followed
 bool DirectoryExists(const std::string& path);  // a folder, links followed
 
+// What a listing must tell about each entry. Names, kinds (folder, regular file,
+// special file, link) and the hidden bit come with the folder's own records; size,
+// time and the read-only bit cost one status call per entry.
+enum class TListFacts {
+    All,
+    // Size and LastWrite stay 0 and Attr never holds faReadOnly, except for links,
+    // which are always looked up (their kind is that of what they point to).
+    KindsOnly,
+};
+
 // Calls `visit` for each entry of `folder` in the system's order until it returns false.
 // Entries that vanish while being listed are skipped. Throws EFileError when the folder
 // cannot be opened.
-void ForEachDirEntry(const std::string& folder, const std::function<bool(const TDirEntry&)>& visit);
-std::vector<TDirEntry> ListDirectory(const std::string& folder);
+void ForEachDirEntry(const std::string& folder, const std::function<bool(const TDirEntry&)>& visit,
+                     TListFacts facts = TListFacts::All);
+std::vector<TDirEntry> ListDirectory(const std::string& folder, TListFacts facts = TListFacts::All);
 
 // Copies the bytes, the permission bits and the last-write time. The target is replaced
 // in one step (a half-copied target is never left behind); a read-only target is refused,

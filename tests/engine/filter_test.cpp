@@ -106,6 +106,13 @@ TEST(Filters, AttributesOfFilesAndFolders) {
     Options.FolderAttrExclude = faHidden;
     EXPECT_EQ(FoundRelative(job, ofSubFolders, "*"),
               (std::set<std::string>{"plain.txt", ".hidden.txt", "locked.txt"}));
+
+    // Only the folder's read-only bit excludes it: the listing must look it up.
+    job.Tree.Write("frozen/in.txt", "x");
+    FileSetReadOnly(job.Tree.File("frozen"), true);
+    Options.FolderAttrExclude = faReadOnly;
+    EXPECT_EQ(FoundRelative(job, ofSubFolders, "*"), all);
+    FileSetReadOnly(job.Tree.File("frozen"), false);
 }
 
 TEST(Filters, SizeBoundsIncludeTheirLimits) {

@@ -71,6 +71,18 @@ TEST_F(FileTreeTest, AttributesAndListing) {
             EXPECT_EQ(FileGetAttr(dir_.File(entry.Name)), e.attr) << entry.Name;
         }
     }
+    // Without status calls: the same kinds and links, but no sizes, times or read-only
+    // bits, except for links, which are always looked up.
+    std::vector<TDirEntry> kinds = ListDirectory(dir_.Path(), TListFacts::KindsOnly);
+    ASSERT_EQ(kinds.size(), expected.size());
+    for (const TDirEntry& entry : kinds) {
+        const Expect& e = expected.at(entry.Name);
+        const bool link = e.link != TLinkKind::None;
+        EXPECT_EQ(entry.Attr, link ? e.attr : e.attr & ~faReadOnly) << entry.Name;
+        EXPECT_EQ(entry.Link, e.link) << entry.Name;
+        EXPECT_EQ(entry.Size, link ? e.size : 0u) << entry.Name;
+        EXPECT_EQ(entry.IsFolderToWalk(), entry.Name == "sub") << entry.Name;
+    }
     EXPECT_EQ(FileGetAttr(dir_.File(".hidden") + "/"), -1) << "not a folder";
     fs::create_directory(dir_.File("sub/.git"));
     EXPECT_EQ(FileGetAttr(dir_.File("sub/.git/")), faDirectory | faHidden);
