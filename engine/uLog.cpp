@@ -11,6 +11,7 @@
 #include "DateTime.h"
 #include "LangText.h"
 #include "Settings.h"
+#include "TextFormat.h"
 #include "uThreads.h"
 #include "uTypeDef.h"
 
@@ -101,6 +102,11 @@ void Header(TReport& report, const TThreadManager& manager, uint32_t flags) {
 }
 
 void Body(TReport& report, const TThreadManager& manager) {
+    // Each language text is a read of the language file: look them up once, not per file.
+    const std::string fileLine = LangText(TextFileLine);
+    const std::string replaceLine = LangText(TextReplaceLine);
+    const std::string replaced = LangText(TextReplaced);
+    const std::string notReplaced = LangText(TextNotReplaced);
     for (int i = 0; i < manager.ResultCount(); ++i) {
         const TMatchList* result = manager.GetResult(i);
         if (IsSearchKind(manager.JobKind)) {
@@ -109,11 +115,11 @@ void Body(TReport& report, const TThreadManager& manager) {
                 path = manager.ArchiveNameOf(result->ArcIndex) + " - " + result->FileName;
             }
             report.Line(
-                LangTextFmt(TextFileLine, {int64_t{i + 1}, int64_t{result->MatchCount()}, path}));
+                FormatText(fileLine, {int64_t{i + 1}, int64_t{result->MatchCount()}, path}));
         }
         if (manager.JobKind != JobKind::Search) {
-            const int outcome = result->Status == rsReplaced ? TextReplaced : TextNotReplaced;
-            report.Line(LangTextFmt(TextReplaceLine, {result->FileName, LangText(outcome)}));
+            const std::string& outcome = result->Status == rsReplaced ? replaced : notReplaced;
+            report.Line(FormatText(replaceLine, {result->FileName, outcome}));
         }
     }
 }
