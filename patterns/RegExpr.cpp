@@ -211,6 +211,7 @@ void TRegExpr::StoreInput(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     run_.input.assign(bytes, bytes + length);
     run_.input.push_back(0);
+    run_.text = run_.input.data();
     run_.textLength = length;
     run_.hasInput = true;
     run_.groupStart.fill(nullptr);
@@ -228,6 +229,21 @@ bool TRegExpr::ExecTextBytes(std::string_view text) {
     return ExecFrom(1, 0);
 }
 
+// The matcher compares every position with the run's end before reading it, so the
+// caller's bytes need no terminating 0; they only must not hold one before the end.
+bool TRegExpr::ExecTextInPlace(std::string_view text) {
+    const void* nul = std::memchr(text.data(), 0, text.size());
+    const size_t length =
+        nul ? static_cast<size_t>(static_cast<const char*>(nul) - text.data()) : text.size();
+    if (length == 0) return ExecTextBytes({});
+    run_.text = reinterpret_cast<const uint8_t*>(text.data());
+    run_.textLength = length;
+    run_.hasInput = true;
+    run_.groupStart.fill(nullptr);
+    run_.groupEnd.fill(nullptr);
+    return ExecFrom(1, 0);
+}
+
 bool TRegExpr::ExecFrom(int64_t position, size_t length) {
     if (program_ && program_->modifiers != modifiers_) DiscardProgram();
     if (!program_) CompileExpression();
@@ -240,7 +256,7 @@ bool TRegExpr::ExecFrom(int64_t position, size_t length) {
     run_.groupStart.fill(nullptr);
     run_.groupEnd.fill(nullptr);
     if (static_cast<uint64_t>(position) > length + 1) return false;
-    run_.start = run_.input.data();
+    run_.start = run_.text;
     run_.end = run_.start + length;
     run_.loopLevel = 0;
     return SearchFrom(run_.start + (position - 1));
@@ -248,7 +264,7 @@ bool TRegExpr::ExecFrom(int64_t position, size_t length) {
 
 bool TRegExpr::ExecAgain() {
     if (!run_.groupStart[0] || !run_.groupEnd[0]) RaiseError(reeNoPreviousMatch);
-    int64_t next = run_.groupEnd[0] - run_.input.data() + 1;
+    int64_t next = run_.groupEnd[0] - run_.text + 1;
     if (run_.groupEnd[0] == run_.groupStart[0]) ++next;
     return ExecFrom(next, 0);
 }
@@ -256,7 +272,7 @@ bool TRegExpr::ExecAgain() {
 int64_t TRegExpr::GroupPos(int n) const {
     if (n < 0 || n > MaxGroups || !run_.hasInput) return -1;
     if (!run_.groupStart[n] || !run_.groupEnd[n]) return -1;
-    return run_.groupStart[n] - run_.input.data() + 1;
+    return run_.groupStart[n] - run_.text + 1;
 }
 
 int64_t TRegExpr::GroupLen(int n) const {

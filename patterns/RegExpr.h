@@ -120,6 +120,10 @@ class TRegExpr {
     // Matching side. Positions are 1-based.
     bool ExecText(const char* text, size_t length);  // length 0: up to the first 0 byte
     bool ExecText(std::string_view text) { return ExecTextBytes(text); }
+    // ExecText without copying: `text` is searched where it lies, up to its first 0
+    // byte. The caller keeps those bytes alive and unchanged until this object's next
+    // ExecText or ExecTextInPlace; runs and group queries before that read them.
+    bool ExecTextInPlace(std::string_view text);
     bool ExecFrom(int64_t position, size_t length = 0);
     bool ExecAgain();
     int64_t GroupPos(int n) const;
@@ -138,6 +142,7 @@ class TRegExpr {
     // The state of one run; the matcher's only writable data.
     struct RunState {
         std::vector<uint8_t> input;  // the text and a terminating 0 byte
+        const uint8_t* text = nullptr;  // the searched bytes: input's, or the caller's
         size_t textLength = 0;
         const uint8_t* start = nullptr;  // input start
         const uint8_t* end = nullptr;    // input end

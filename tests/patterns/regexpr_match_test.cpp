@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,6 +195,49 @@ TEST(RegExprMatch, TextEndsAtItsFirstZeroByte) {
     EXPECT_TRUE(re.ExecText(std::string_view("ab\0cd", 5)));
     EXPECT_TRUE(re.ExecText("xxb", 0));  // length 0: up to the 0 byte
     EXPECT_EQ(re.GroupPos(0), 3);
+}
+
+// In place, the bytes are read where they lie: a buffer of exactly the text's size, with
+// no 0 after it, must give what the copying run gives (the sanitizer run catches a read
+// past the end).
+TEST(RegExprExec, InPlaceRunsStopAtTheTextEnd) {
+    struct Case {
+        const char* expression;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"d$", "abcd"},
+        {"\\bend\\b", "the end"},
+        {"x*$", "axx"},
+        {"(a|b)+", "abab"},
+        {"\\d{2,}", "a1234"},
+        {"^$", "a\r\n"},
+        {"(\\w+)\\s\\1", "ab ab"},
+        {"[^z]+", "xyz!"},
+        {"c", std::string("ab\0cd", 5)},  // the text ends at its first 0 byte
+        {"b.", "ab"},
+        {"q?", "q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.expression) + " on \"" + c.text + "\"");
+        const std::string& text = c.text;
+        auto exact = std::make_unique_for_overwrite<char[]>(text.size());
+        std::memcpy(exact.get(), text.data(), text.size());
+        TRegExpr copied, inPlace;
+        copied.SetExpressionText(c.expression);
+        inPlace.SetExpressionText(c.expression);
+        bool a = copied.ExecText(text);
+        bool b = inPlace.ExecTextInPlace(std::string_view(exact.get(), text.size()));
+        for (int round = 0; a || b; ++round) {
+            ASSERT_EQ(a, b) << "match " << round;
+            for (int n = 0; n <= 1; ++n) {
+                EXPECT_EQ(inPlace.GroupPos(n), copied.GroupPos(n)) << "match " << round;
+                EXPECT_EQ(inPlace.GroupLen(n), copied.GroupLen(n)) << "match " << round;
+            }
+            a = copied.ExecAgain();
+            b = inPlace.ExecAgain();
+        }
+    }
 }
 
 TEST(RegExprExec, ContinuingAndPositions) {
