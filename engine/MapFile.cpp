@@ -97,6 +97,60 @@ std::string TMapBase::LineText(int i) const {
     return std::string(text);
 }
 
+// ---- TLineCounter
+
+namespace {
+
+int64_t CountNewlines(const char* p, int64_t n) {
+    int64_t total = 0;
+    // Short rounds with a 32-bit count let the compiler widen the comparisons in
+    // vector registers.
+    while (n > 0) {
+        const int64_t round = std::min<int64_t>(n, int64_t{1} << 20);
+        uint32_t count = 0;
+        for (int64_t i = 0; i < round; ++i) count += p[i] == '\n';
+        total += count;
+        p += round;
+        n -= round;
+    }
+    return total;
+}
+
+}  // namespace
+
+void TLineCounter::Reset(const char* data, int64_t size) {
+    data_ = data;
+    size_ = data == nullptr ? 0 : size;
+    counted_ = 0;
+    line_ = 0;
+    nextCr_ = -1;
+}
+
+// Line breaks that end in (from, to]: a LF, or a CR that no LF follows.
+int64_t TLineCounter::CountBreaks(int64_t from, int64_t to) {
+    if (nextCr_ < from)
+        nextCr_ = Find(data_, '\r', static_cast<int32_t>(from), static_cast<int32_t>(size_));
+    if (nextCr_ >= to) return CountNewlines(data_ + from, to - from);
+    int64_t breaks = 0;
+    for (int64_t i = from; i < to; ++i) {
+        const char c = data_[i];
+        breaks += c == '\n' || (c == '\r' && (i + 1 == size_ || data_[i + 1] != '\n'));
+    }
+    nextCr_ = -1;
+    return breaks;
+}
+
+int TLineCounter::LineOf(int64_t offset) {
+    if (size_ <= 0) return -1;
+    const int64_t to = std::clamp<int64_t>(offset, counted_, size_);
+    line_ += static_cast<int>(CountBreaks(counted_, to));
+    counted_ = to;
+    // A final break starts no line: at the very end, the last line is the one it closes.
+    const char last = data_[size_ - 1];
+    const bool endsWithBreak = last == '\n' || last == '\r';
+    return to == size_ && endsWithBreak ? line_ - 1 : line_;
+}
+
 // ---- TMapFile
 
 void TMapFile::Open(const std::string& fileName) {

@@ -79,6 +79,29 @@ class TMapBase {
     int32_t nextCr_ = -1;    // the next CR at or after indexedTo_ once looked for
 };
 
+// Lines of offsets met in increasing order, as a search meets its matches, counted
+// without an index: the line breaks between one offset and the next are counted (CR LF,
+// a lone CR and a lone LF, as in the index), so a search pays one pass over the bytes
+// before its last match and stores nothing per line.
+class TLineCounter {
+  public:
+    // Starts over on `size` bytes at `data`, which stay readable while this is used.
+    void Reset(const char* data, int64_t size);
+    // The line TMapBase::LineOfOffset gives for offset over the whole index of the
+    // text: offsets past the text give the last line, an empty text gives -1. Each
+    // offset must be at least the one before.
+    int LineOf(int64_t offset);
+
+  private:
+    int64_t CountBreaks(int64_t from, int64_t to);
+
+    const char* data_ = nullptr;
+    int64_t size_ = 0;
+    int64_t counted_ = 0;  // the breaks before this offset are in line_
+    int line_ = 0;
+    int64_t nextCr_ = -1;  // the next CR at or after counted_ once looked for
+};
+
 // A whole file, read-only. Open raises for a missing, empty or too large file and
 // when the view fails; a file that exists but cannot be read opens as empty.
 class TMapFile : public TMapBase {

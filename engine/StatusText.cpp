@@ -29,6 +29,9 @@ void TStatusText::SetRemaining(int64_t remaining) {
 }
 
 void TStatusText::PostIfIdle() {
+    // Looked at before it is set: while a message waits, as for every match after the
+    // first, this is a plain read instead of a locked exchange.
+    if (pending_.load(std::memory_order_relaxed)) return;
     if (!pending_.exchange(true)) port_.Post(TMessage{WM_STATUS_TEXT, 0, 0, {}});
 }
 

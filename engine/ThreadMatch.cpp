@@ -3,6 +3,8 @@
 
 #include "ThreadMatch.h"
 
+#include <iterator>
+
 #include "FileSystem.h"
 #include "JobMessages.h"
 #include "LangText.h"
@@ -64,7 +66,7 @@ void TThreadMatch::SearchFile(const TZipFileRec& entry) {
         } catch (const EMapFileError&) {
             Map.Close();
         }
-        lineCursor_ = 0;
+        lines_.Reset(Map.Data(), Map.Size());
         Manager->CountFileSearched();
         Manager->ReportProgress(MatchList->FileName, archivePath_, Map.Size());
         try {
@@ -129,9 +131,21 @@ void TThreadMatch::SearchRegExpr() {
     const int64_t size = Map.Size();
     if (size == 0) return;
     TRegExpr& expr = Manager->Expr();
+    // The file's bytes are searched where they lie; once this file is done the engine
+    // lets go of them, whichever way the search ends, so nothing reads a closed view.
+    struct TLetGo {
+        TRegExpr& expr;
+        ~TLetGo() {
+            try {
+                expr.ExecText(std::string_view());
+            } catch (const ERegExpr&) {
+                // An empty text cannot fail a run; nothing may escape a destructor anyway.
+            }
+        }
+    } letGo{expr};
     // The engine stops at the first zero byte: nothing after it is searched.
-    for (bool found = expr.ExecText(std::string_view(Map.Data(), static_cast<size_t>(size))); found;
-         found = expr.ExecAgain()) {
+    for (bool found = expr.ExecTextInPlace(std::string_view(Map.Data(), static_cast<size_t>(size)));
+         found; found = expr.ExecAgain()) {
         if (Manager->Aborted) break;
         LastPos = expr.GroupPos(0);
         MatchLength = expr.GroupLen(0);
@@ -154,15 +168,14 @@ void TThreadMatch::RecordMatch() {
                                                   static_cast<int32_t>(expr.GroupLen(g))};
         }
     }
-    // Matches come in increasing order, so the line index grows only as far as the
-    // last match needs it and each look-up walks on from the line of the one before.
+    // Matches come in increasing order without overlapping, so the lines are counted
+    // on from the end of the match before.
     TMatchRec match;
     match.Offset = static_cast<int32_t>(LastPos - 1);
     match.Length = static_cast<int32_t>(MatchLength);
-    match.StartLine = Map.LineOfOffsetFrom(match.Offset, lineCursor_);
-    match.EndLine = Map.LineOfOffsetFrom(int64_t{match.Offset} + match.Length, match.StartLine);
+    match.StartLine = lines_.LineOf(match.Offset);
+    match.EndLine = lines_.LineOf(int64_t{match.Offset} + match.Length);
     match.SubMatches = std::move(groups);
-    lineCursor_ = match.StartLine;
     // The records grow geometrically; a file with a million matches costs no more
     // than a million appends.
     PendingItems.push_back(std::move(match));
@@ -170,9 +183,12 @@ void TThreadMatch::RecordMatch() {
 
 void TThreadMatch::CommitMatches() {
     if (PendingItems.empty()) return;
-    PendingItems.shrink_to_fit();
-    MatchList->SetItems(std::move(PendingItems));
-    PendingItems = {};
+    // The list gets a copy of exactly its size; the pending records keep their room
+    // for the next file, so a walk over many files does not grow a vector for each.
+    MatchList->SetItems(std::vector<TMatchRec>(std::make_move_iterator(PendingItems.begin()),
+                                               std::make_move_iterator(PendingItems.end())));
+    PendingItems.clear();
+    if (PendingItems.capacity() > KeptPendingItems) PendingItems = {};
 }
 
 void TThreadMatch::HandOver(const std::string& memberCopy) {

@@ -39,9 +39,10 @@ class TThreadMatch : public TKWThread {
     int64_t LastPos = 0;      // 1-based position of the last match, 0 before the first
     int64_t MatchLength = 0;  // length of the last match
     std::vector<TMatchRec> PendingItems;
+    static constexpr size_t KeptPendingItems = 1 << 16;  // room kept from file to file
     std::string CurrentName;
-    TMapFile Map{false};  // indexed only as far as its matches reach
-    int lineCursor_ = 0;  // line of the last match's start
+    TMapFile Map{false};  // never indexed: the lines of matches are counted
+    TLineCounter lines_;
     int ArcIndex = -1;
     std::string archivePath_;
     TPlainSearcher plain_;

@@ -243,6 +243,31 @@ TEST_F(MapFileTest, LineWalkAgreesWithTheWholeIndex) {
     }
 }
 
+TEST(LineCounter, AgreesWithTheWholeIndex) {
+    // Offsets in increasing order, as a search meets its matches, over texts mixing
+    // every kind of break, also at the very end and split by an offset.
+    uint32_t seed = 4242;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    const char alphabet[] = {'a', '\r', '\n', 'b', '\n'};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int n = 1 + static_cast<int>(next() % 80); n > 0; --n) text += alphabet[next() % 5];
+        if (round % 3 == 0) text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        TMapString whole;
+        whole.SetText(text);
+        TLineCounter counter;
+        counter.Reset(text.data(), static_cast<int64_t>(text.size()));
+        for (int64_t offset = next() % 3; offset <= static_cast<int64_t>(text.size()) + 2;
+             offset += next() % 4) {
+            ASSERT_EQ(counter.LineOf(offset), whole.LineOfOffset(offset))
+                << round << " @" << offset;
+        }
+    }
+    TLineCounter empty;
+    empty.Reset(nullptr, 0);
+    EXPECT_EQ(empty.LineOf(0), -1);
+}
+
 TEST_F(MapFileTest, RefusesMissingEmptyAndFolder) {
     folder_.Write("empty.txt", "");
     std::filesystem::create_directory(folder_.File("sub"));
