@@ -111,7 +111,13 @@ void TThreadReplace::Execute() {
     TThreadManager& manager = *Manager;
     while (!Terminated() && !manager.Aborted) {
         const int index = manager.NextReplaceTarget();
-        if (index < 0) break;
+        if (index < 0) {
+            // Nothing to do for now: put the waiting files in place, then look again,
+            // since the search may have found more meanwhile.
+            if (staged_.empty()) break;
+            CommitStaged();
+            continue;
+        }
         TMatchList* result = manager.GetResult(index);
         if (result == nullptr) continue;
         template_ =
@@ -123,11 +129,63 @@ void TThreadReplace::Execute() {
         } else if (answer_ < raYesToAllFiles) {
             answer_ = raYes;
         }
+        if (answer_ == raYesToAllFiles && StageFile(index, *result)) {
+            if (batch_.Count() >= MaxBatchFiles || batch_.Bytes() >= MaxBatchBytes) CommitStaged();
+            continue;
+        }
+        // The files waiting are done first, so the statuses keep their order.
+        CommitStaged();
         ReplaceInFile(*result);
-        const int64_t word = (result->Status & 0xFFFF) | ((manager.TemplateIndex() & 0xFFFF) << 16);
-        manager.Port().Post(TMessage{WM_FILE_STATUS, index, word, {}});
+        PostStatus(index, *result);
         if (answer_ == raNoToAllFiles || answer_ == raAbort) SetStopReplace();
     }
+    // Files written completely before an abort are put in place like those before them.
+    CommitStaged();
+}
+
+void TThreadReplace::PostStatus(int index, const TMatchList& result) {
+    const int64_t word = (result.Status & 0xFFFF) | ((Manager->TemplateIndex() & 0xFFFF) << 16);
+    Manager->Port().Post(TMessage{WM_FILE_STATUS, index, word, {}});
+}
+
+// The plain case of a file replaced without questions (writable, no backup) is written
+// beside its target now and put in place with the batch. False when it is not such a
+// file or anything went wrong: the one-file-at-a-time path then does it, with its
+// error boxes and statuses.
+bool TThreadReplace::StageFile(int index, TMatchList& result) {
+    filePath_ = result.FileName;
+    const int attributes = FileGetAttr(filePath_);
+    if ((Manager->JobFlags & ofBackup) != 0 || attributes < 0 || (attributes & faReadOnly) != 0 ||
+        result.MatchCount() == 0) {
+        return false;
+    }
+    try {
+        TMapFile source(false);
+        source.Open(filePath_);
+        CheckMatches(result, source.View().size());
+        if (!batch_.Stage(filePath_, FastProducer(result, source.View()))) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    staged_.emplace_back(index, &result);
+    return true;
+}
+
+void TThreadReplace::CommitStaged() {
+    if (staged_.empty()) return;
+    const std::vector<int> errors = batch_.Commit();
+    for (size_t i = 0; i < staged_.size(); ++i) {
+        const auto [index, result] = staged_[i];
+        if (errors[i] == 0) {
+            result->Status = rsReplaced;
+            result->AppliedTemplate = Manager->TemplateIndex();
+        } else {
+            // Untouched: the one-file path tries again and reports what fails.
+            ReplaceInFile(*result);
+        }
+        PostStatus(index, *result);
+    }
+    staged_.clear();
 }
 
 void TThreadReplace::ReplaceInFile(TMatchList& result) {
@@ -226,13 +284,9 @@ std::string TThreadReplace::NewText(const TMatchRec& match, std::string_view fou
     return template_->Assemble(found, match.SubMatches);
 }
 
-// No questions: the new contents go straight to a temporary file beside the target.
-bool TThreadReplace::FastPath(TMatchList& result) {
-    TMapFile source(false);
-    source.Open(filePath_);
-    const std::string_view text = source.View();
-    CheckMatches(result, text.size());
-    auto produce = [&](const TContentSink& sink) {
+// The new contents of a file replaced without questions, produced piece by piece.
+TThreadReplace::TProducer TThreadReplace::FastProducer(TMatchList& result, std::string_view text) {
+    return [this, &result, text](const TContentSink& sink) {
         replaceCount_ = 0;
         size_t at = 0;
         for (int m = 0; m < result.MatchCount(); ++m) {
@@ -248,7 +302,15 @@ bool TThreadReplace::FastPath(TMatchList& result) {
         }
         return CopyPieces(text.substr(at), sink);
     };
-    return WriteBack(produce, result);
+}
+
+// No questions: the new contents go straight to a temporary file beside the target.
+bool TThreadReplace::FastPath(TMatchList& result) {
+    TMapFile source(false);
+    source.Open(filePath_);
+    const std::string_view text = source.View();
+    CheckMatches(result, text.size());
+    return WriteBack(FastProducer(result, text), result);
 }
 
 // Asking: the new contents are built in the work file first, so a failed write-back

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AtomicFile.h"
 #include "uSubExpr.h"
@@ -62,6 +64,10 @@ class TThreadReplace : public TKWThread {
 
     using TProducer = std::function<bool(const TContentSink&)>;
 
+    bool StageFile(int index, TMatchList& result);
+    void CommitStaged();
+    void PostStatus(int index, const TMatchList& result);
+    TProducer FastProducer(TMatchList& result, std::string_view text);
     void ReplaceInFile(TMatchList& result);
     void ReplaceWritable(TMatchList& result);
     void Undo(TMatchList& result);
@@ -80,6 +86,13 @@ class TThreadReplace : public TKWThread {
     std::string NewText(const TMatchRec& match, std::string_view found) const;
     int Ask(const TReplaceQuestion& question);
     int ErrorBox(const std::string& text, unsigned buttons);
+
+    // Files replaced without questions wait here, written beside their targets, so
+    // their flushes to disk run together instead of one after another.
+    static constexpr size_t MaxBatchFiles = 64;
+    static constexpr uint64_t MaxBatchBytes = uint64_t{64} << 20;
+    TAtomicBatch batch_;
+    std::vector<std::pair<int, TMatchList*>> staged_;  // result index and result, as staged
 
     IReplacePrompt* prompt_;
     int answer_ = raYes;  // lives across files; see Execute

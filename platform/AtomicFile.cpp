@@ -7,13 +7,41 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <memory>
 #include <random>
+#include <thread>
+#include <utility>
 
 #include "FileInternals.h"
 
 namespace kw {
 namespace detail {
+
+// A temporary file beside its target holding the target's complete new contents and
+// metadata, neither flushed nor renamed yet.
+// Whatever way it goes, a staged file that was not put in place is removed.
+struct TStagedFile {
+    std::string Target;    // the file a link points to, or the path itself
+    std::string TempPath;  // empty once renamed or removed
+    TFd Fd;
+
+    TStagedFile(std::string target, std::string tempPath, int fd)
+        : Target(std::move(target)), TempPath(std::move(tempPath)), Fd(fd) {}
+    TStagedFile(TStagedFile&& other) noexcept
+        : Target(std::move(other.Target)),
+          TempPath(std::exchange(other.TempPath, {})),
+          Fd(std::move(other.Fd)) {}
+    TStagedFile& operator=(TStagedFile&&) = delete;
+    ~TStagedFile() { Discard(); }
+
+    int Flush();  // 0 or the error number; closes the file
+    int PutInPlace(bool failIfExists);
+    void Discard() noexcept;  // removes the temporary file
+};
+
 namespace {
 
 std::string RandomSuffix() {
@@ -86,40 +114,54 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+TStagedFile StageContents(const std::string& path, const std::string& action,
+                          const std::function<int(int fd)>& fill, const TReplaceOptions& options) {
+    std::string target = ResolveFinalLink(path);
+    const std::optional<struct stat> existing = CheckTarget(target, action, options.FailIfExists);
+    std::string tempPath;
+    const int fd = CreateSiblingTemp(ParentFolder(target), tempPath);
+    if (fd < 0) ThrowFileError(action, target, errno);
+    TStagedFile staged(std::move(target), std::move(tempPath), fd);
+
+    int error = fill(staged.Fd.Get());
+    if (error == 0) error = ApplyMetadata(staged.Fd.Get(), existing, options);
+    if (error != 0) ThrowFileError(action, staged.Target, error);
+    return staged;
+}
+
+// The new bytes reach the disk before the rename: after a crash the target holds the
+// old or the new contents, never a renamed file whose data was not written yet. The
+// folder is not synced: the rename is atomic either way, and a second sync per write
+// made batches of settings writes slow.
+int TStagedFile::Flush() {
+    int error = ::fsync(Fd.Get()) != 0 ? errno : 0;
+    if (int closeError = Fd.Close(); error == 0) error = closeError;
+    return error;
+}
+
+int TStagedFile::PutInPlace(bool failIfExists) {
+    int error = 0;
+    if (failIfExists) {
+        error = RenameNoReplace(TempPath, Target);
+    } else if (::rename(TempPath.c_str(), Target.c_str()) != 0) {
+        error = errno;
+    }
+    if (error == 0) TempPath.clear();
+    return error;
+}
+
+void TStagedFile::Discard() noexcept {
+    Fd.Close();
+    if (!TempPath.empty()) ::unlink(TempPath.c_str());
+    TempPath.clear();
+}
+
 void ReplaceFileContents(const std::string& path, const std::string& action,
                          const std::function<int(int fd)>& fill, const TReplaceOptions& options) {
-    const std::string target = ResolveFinalLink(path);
-    const std::optional<struct stat> existing = CheckTarget(target, action, options.FailIfExists);
-    const std::string folder = ParentFolder(target);
-
-    std::string tempPath;
-    TFd fd(CreateSiblingTemp(folder, tempPath));
-    if (!fd.Valid()) ThrowFileError(action, target, errno);
-
-    int error = 0;
-    try {
-        error = fill(fd.Get());
-    } catch (...) {
-        fd.Close();
-        ::unlink(tempPath.c_str());
-        throw;
-    }
-    if (error == 0) error = ApplyMetadata(fd.Get(), existing, options);
-    if (error == 0 && ::fsync(fd.Get()) != 0) error = errno;
-    if (int closeError = fd.Close(); error == 0) error = closeError;
-    if (error == 0) {
-        if (options.FailIfExists) {
-            error = RenameNoReplace(tempPath, target);
-        } else if (::rename(tempPath.c_str(), target.c_str()) != 0) {
-            error = errno;
-        }
-    }
-    if (error != 0) {
-        ::unlink(tempPath.c_str());
-        ThrowFileError(action, target, error);
-    }
-    // The folder is not synced: the rename is atomic either way (old or new contents
-    // after a crash), and a second sync per write made batches of settings writes slow.
+    TStagedFile staged = StageContents(path, action, fill, options);
+    int error = staged.Flush();
+    if (error == 0) error = staged.PutInPlace(options.FailIfExists);
+    if (error != 0) ThrowFileError(action, staged.Target, error);
 }
 
 }  // namespace detail
@@ -181,6 +223,63 @@ bool WriteFileAtomicallyFrom(const std::string& path,
         return false;
     }
     return true;
+}
+
+// ---- TAtomicBatch
+
+struct TAtomicBatch::TStaged {
+    detail::TStagedFile File;
+};
+
+TAtomicBatch::TAtomicBatch() = default;
+TAtomicBatch::~TAtomicBatch() = default;
+
+bool TAtomicBatch::Stage(const std::string& path,
+                         const std::function<bool(const TContentSink& sink)>& produce) {
+    uint64_t written = 0;
+    auto fill = [&path, &produce, &written](int fd) {
+        TBufferedSink buffered(fd, path);
+        const TContentSink sink = [&buffered, &written](std::string_view piece) {
+            buffered.Put(piece);
+            written += piece.size();
+        };
+        if (!produce(sink)) throw TGaveUp{};
+        buffered.Flush();
+        return 0;
+    };
+    try {
+        auto staged = std::unique_ptr<TStaged>(
+            new TStaged{detail::StageContents(path, "Cannot write file", fill, {})});
+        staged_.push_back(std::move(staged));
+    } catch (const TGaveUp&) {
+        return false;
+    }
+    bytes_ += written;
+    return true;
+}
+
+std::vector<int> TAtomicBatch::Commit() {
+    std::vector<int> errors(staged_.size(), 0);
+    // The files are done side by side, on this thread and a few helpers: the file
+    // system then commits their flushes together instead of one after another. Each
+    // rename follows its own file's flush; a file that fails keeps its old contents,
+    // and its temporary file goes with the batch.
+    std::atomic<size_t> next{0};
+    auto putSomeInPlace = [this, &errors, &next] {
+        for (size_t i = next++; i < staged_.size(); i = next++) {
+            detail::TStagedFile& file = staged_[i]->File;
+            errors[i] = file.Flush();
+            if (errors[i] == 0) errors[i] = file.PutInPlace(false);
+        }
+    };
+    const size_t helpers = std::min(staged_.size(), MaxParallelFlushes);
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < helpers; ++i) threads.emplace_back(putSomeInPlace);
+    putSomeInPlace();
+    for (std::thread& thread : threads) thread.join();
+    staged_.clear();
+    bytes_ = 0;
+    return errors;
 }
 
 }  // namespace kw
