@@ -42,31 +42,43 @@ fresh_copy() {
 }
 
 seconds() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f\n", b - a}'; }
-median() { sort -g | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'; }
+# One run's "wall cpu" seconds (CPU = user + system of the command and its children),
+# from the start time $1 and the file /usr/bin/time wrote.
+elapsed() {
+    awk -v a="$1" -v b="$(seconds)" -v cpu="$(awk '{print $1 + $2}' "$WORK/cpu")" \
+        'BEGIN {printf "%.3f %.3f\n", b - a, cpu}'
+}
+# The medians of the wall and the CPU column.
+median() {
+    local runs
+    runs=$(cat)
+    echo "$(cut -d' ' -f1 <<< "$runs" | sort -g | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}')" \
+        "$(cut -d' ' -f2 <<< "$runs" | sort -g | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}')"
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
 
 run_kwcli() {
     fresh_copy "$WORK/kw"
-    local start end
+    local start
     start=$(seconds)
-    "$KWCLI" -c -r --replace "$REPLACEMENT" "$PATTERN" "$WORK/kw" > "$WORK/kw.out" 2> /dev/null || true
-    end=$(seconds)
-    elapsed "$start" "$end"
+    /usr/bin/time -f "%U %S" -o "$WORK/cpu" \
+        "$KWCLI" -c -r --replace "$REPLACEMENT" "$PATTERN" "$WORK/kw" > "$WORK/kw.out" 2> /dev/null || true
+    elapsed "$start"
 }
 
 # sed -i over every file, or (with "matching") over the files grep lists.
 run_sed() {
     fresh_copy "$WORK/sed"
-    local start end
-    start=$(seconds)
+    local start script
     if [ "${1:-}" = matching ]; then
-        grep -rlFZ -- "$PATTERN" "$WORK/sed" | xargs -0 -r sed -i "s/$PATTERN/$REPLACEMENT/g"
+        script='grep -rlFZ -- "$1" "$3" | xargs -0 -r sed -i "s/$1/$2/g"'
     else
-        find "$WORK/sed" -type f -print0 | xargs -0 sed -i "s/$PATTERN/$REPLACEMENT/g"
+        script='find "$3" -type f -print0 | xargs -0 sed -i "s/$1/$2/g"'
     fi
-    end=$(seconds)
-    elapsed "$start" "$end"
+    start=$(seconds)
+    /usr/bin/time -f "%U %S" -o "$WORK/cpu" \
+        bash -c "$script" sed_run "$PATTERN" "$REPLACEMENT" "$WORK/sed"
+    elapsed "$start"
 }
 
 build_kwcli
@@ -87,11 +99,14 @@ else
     exit 1
 fi
 
-kw=$(for _ in $(seq "$RUNS"); do run_kwcli; done | median)
-sed_all=$(for _ in $(seq "$RUNS"); do run_sed; done | median)
-sed_matching=$(for _ in $(seq "$RUNS"); do run_sed matching; done | median)
-echo "median wall seconds of $RUNS runs: kwcli $kw, sed -i on every file $sed_all," \
-     "grep -l | sed -i on the files with matches $sed_matching"
-echo "kwcli / sed -i (every file):          $(ratio "$kw" "$sed_all")x   (target at most 0.5x)"
-echo "kwcli / sed -i (files with matches):  $(ratio "$kw" "$sed_matching")x" \
+read -r kw kw_cpu <<< "$(for _ in $(seq "$RUNS"); do run_kwcli; done | median)"
+read -r sed_all sed_all_cpu <<< "$(for _ in $(seq "$RUNS"); do run_sed; done | median)"
+read -r sed_matching sed_matching_cpu <<< "$(for _ in $(seq "$RUNS"); do run_sed matching; done | median)"
+echo "medians of $RUNS runs, wall (CPU = user + system) seconds: kwcli $kw ($kw_cpu)," \
+     "sed -i on every file $sed_all ($sed_all_cpu)," \
+     "grep -l | sed -i on the files with matches $sed_matching ($sed_matching_cpu)"
+echo "kwcli / sed -i (every file):          wall $(ratio "$kw" "$sed_all")x" \
+     "  CPU $(ratio "$kw_cpu" "$sed_all_cpu")x   (target: wall at most 0.5x)"
+echo "kwcli / sed -i (files with matches):  wall $(ratio "$kw" "$sed_matching")x" \
+     "  CPU $(ratio "$kw_cpu" "$sed_matching_cpu")x" \
      "  (what is left of the gain once sed skips the files without matches)"
