@@ -78,7 +78,7 @@ bool TThreadZIP::NextArchive() {
 bool TThreadZIP::ExamineArchive() {
     Password.clear();
     ArchiveError.clear();
-    errorShown_ = false;
+    shownError_.clear();
     Members.clear();
     const int detected = DetectArcType(archivePath_);
     Recognized = detected != atNA;
@@ -98,8 +98,7 @@ bool TThreadZIP::ExamineArchive() {
         return false;
     }
     if (!ArchiveError.empty()) {
-        // An error its event has shown already is not shown a second time.
-        if (!errorShown_) ReportArchiveError();
+        ReportArchiveError();
         return RemoveArchive();
     }
     return false;
@@ -232,8 +231,10 @@ void TThreadZIP::SetOpenError(const EArchiveError& error) {
     }
 }
 
+// An error an event has shown already is not shown a second time for the archive.
 void TThreadZIP::ReportArchiveError() {
-    errorShown_ = true;
+    if (ArchiveError == shownError_) return;
+    shownError_ = ArchiveError;
     TThreadManager* manager = Manager;
     const std::string text = ArchiveError;
     manager->Port().Synchronize([manager, &text] { manager->ReportArchiveError(text); });

@@ -50,7 +50,7 @@ class TThreadZIP : public TKWThread {
     bool Cancelled = false;   // a password request was answered with nothing
     bool Recognized = false;  // the archive is of a kind we know
     std::string archivePath_;
-    bool errorShown_ = false;  // ArchiveError went to ReportArchiveError already
+    std::string shownError_;  // the archive's error text last shown
 };
 
 }  // namespace kw

@@ -393,6 +393,12 @@ TEST_F(ArcWorker, MissingVolumeIsReportedAndThePresentMembersSearched) {
         EXPECT_EQ(Manager().ArchiveTypeOf(i), atAce);
         EXPECT_EQ(Manager().FolderOf(i), InRoot("multivol2.ace"));
     }
+
+    // With no member listed the archive is dropped, and its error is still shown once.
+    Job().Boxes.Shown.clear();
+    Search("*.none", "AC_DEFUN");
+    EXPECT_EQ(Job().Boxes.Shown.size(), 1u);
+    EXPECT_EQ(Manager().Archives().Count(), 0);
 }
 
 }  // namespace
