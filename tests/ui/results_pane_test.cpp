@@ -55,6 +55,7 @@ class ResultsPaneTest : public QObject {
     void SelectionHint();
     void RelativeFolderDisplay();
     void ArchiveCopyIsDeletedAfterItsRow();
+    void RetranslateRewordsCaptionsAndPanels();
 };
 
 void ResultsPaneTest::SearchShowsTheSixColumns() {
@@ -459,6 +460,19 @@ void ResultsPaneTest::ArchiveCopyIsDeletedAfterItsRow() {
     QCOMPARE(job.Pane->RowCount(), 1);
     QVERIFY(job.Pane->Model().Row(0).Icon >= PicFirstFileIcon);
     QVERIFY(!std::filesystem::exists(copy));
+}
+
+void ResultsPaneTest::RetranslateRewordsCaptionsAndPanels() {
+    ResultsJob job;
+    job.Pane->SetSearchTextLength(5);
+    job.Program.Write("lang/langeng.ini",
+                      "[Language]\r\nName=Other\r\n[String]\r\n0001=Nom\r\n0139=Texte %d\r\n"
+                      "0190=Repos\r\n");
+    job.Pane->Retranslate();
+    QCOMPARE(job.Pane->Model().headerData(ColName, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QString("Nom"));
+    QCOMPARE(job.Pane->StatusText(1), QString("Texte 5"));
+    QCOMPARE(job.Pane->StatusText(3), QString("Repos"));
 }
 
 QTEST_MAIN(ResultsPaneTest)
