@@ -245,6 +245,12 @@ TEST_F(ArcWorker, PasswordIsAskedOnceAndKeptForTheJob) {
     Shell("zip -q -P s3cret ../root/zipcrypto.zip one.txt");
     Shell("7z a -bd -ps3cret -mem=AES256 ../root/aes.zip two.txt");
     Answers = {"wrong", "s3cret"};
+    // The main thread may read the archive list while a question is open: the worker
+    // holds no lock while it waits for the answer.
+    OnQuestion = [this](const TPasswordQuestion& q) {
+        EXPECT_EQ(Manager().ArchiveNameOf(Manager().Archives().Count() - 1).empty(), false);
+        EXPECT_TRUE(q.ArchivePath.ends_with(".zip"));
+    };
     Search("*.txt");
     EXPECT_EQ(FoundMembers(),
               (std::set<std::string>{"zipcrypto.zip!/one.txt", "aes.zip!/two.txt"}));
