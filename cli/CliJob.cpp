@@ -18,6 +18,7 @@
 #include "MessagePort.h"
 #include "RegExpr.h"
 #include "Settings.h"
+#include "TerminalPassword.h"
 #include "ThreadReplace.h"
 #include "_Masks.h"
 #include "uEscClass.h"
@@ -69,9 +70,10 @@ void SetNeutralOptions(uint32_t flags, uint32_t archiveKinds) {
     Options.VersionMark = OptionsVersionMark;
 }
 
-// The answers of the password question: each member may try every password of the
-// file once, in order; then the answer is empty and the archive is given up. Nothing
-// is ever asked on the terminal, so kwcli never waits for a person.
+// The answers of the password question. With a password file, each member may try
+// every password of the file once, in order; then the answer is empty and the archive
+// is given up. Without one, the question goes to the terminal (no echo), and is
+// refused when there is none, so a script never waits for a person.
 class TFilePasswords {
   public:
     explicit TFilePasswords(std::vector<std::string> passwords)
@@ -245,7 +247,11 @@ int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
     manager.OnInputError = [&place](TThreadManager&, int position, bool inSearchText) {
         place = TErrorPlace{position, inSearchText};
     };
-    manager.SetPasswordRequest([&filePasswords](const TPasswordQuestion& question) {
+    const bool askTerminal = args.PasswordFile.empty();
+    manager.SetPasswordRequest([&filePasswords, askTerminal](const TPasswordQuestion& question) {
+        if (askTerminal)
+            return AskPasswordOnTerminal("kwcli: password for " + question.ArchivePath + "!/" +
+                                         question.Member + ": ");
         return filePasswords.Answer(question);
     });
     manager.JobKind = args.Replace ? JobKind::NewReplace : JobKind::Search;
