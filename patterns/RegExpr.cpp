@@ -200,7 +200,8 @@ int TRegExpr::ListGroups(std::string_view e, std::vector<TRegExprGroup>& list, b
 // --- Running ----------------------------------------------------------------------
 
 void TRegExpr::StoreInput(std::string_view text) {
-    const void* nul = std::memchr(text.data(), 0, text.size());
+    // An empty view may have no data at all, which memchr must not be given.
+    const void* nul = text.empty() ? nullptr : std::memchr(text.data(), 0, text.size());
     const size_t length =
         nul ? static_cast<size_t>(static_cast<const char*>(nul) - text.data()) : text.size();
     // assign copies straight into the kept room; resize would first clear what it adds.
@@ -232,7 +233,7 @@ bool TRegExpr::ExecTextBytes(std::string_view text) {
 // The matcher compares every position with the run's end before reading it, so the
 // caller's bytes need no terminating 0; they only must not hold one before the end.
 bool TRegExpr::ExecTextInPlace(std::string_view text) {
-    const void* nul = std::memchr(text.data(), 0, text.size());
+    const void* nul = text.empty() ? nullptr : std::memchr(text.data(), 0, text.size());
     const size_t length =
         nul ? static_cast<size_t>(static_cast<const char*>(nul) - text.data()) : text.size();
     if (length == 0) return ExecTextBytes({});

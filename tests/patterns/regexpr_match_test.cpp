@@ -238,6 +238,12 @@ TEST(RegExprExec, InPlaceRunsStopAtTheTextEnd) {
             b = inPlace.ExecAgain();
         }
     }
+    // An empty view without any data is an empty text for both.
+    TRegExpr re;
+    re.SetExpressionText("x?");
+    const bool onEmpty = re.ExecText(std::string_view("", 0));
+    EXPECT_EQ(re.ExecText(std::string_view()), onEmpty);
+    EXPECT_EQ(re.ExecTextInPlace(std::string_view()), onEmpty);
 }
 
 TEST(RegExprExec, ContinuingAndPositions) {
