@@ -49,6 +49,7 @@ TPlainSearcher::TPlainSearcher(std::string_view pattern, unsigned options)
         }
     }
     if (!pattern_.empty()) {
+        check_ = rare_ + 1 == pattern_.size() ? 0 : pattern_.size() - 1;
         rareLow_ = static_cast<unsigned char>(pattern_[rare_]);
         rareHigh_ = matchCase_ ? rareLow_ : LowerAscii(rareLow_);
     }
@@ -109,7 +110,13 @@ int64_t TPlainSearcher::Find(const char* data, int64_t size, int64_t start) cons
         const unsigned char* hit = NextCandidate(text + p + rare, limit);
         if (hit == nullptr) return -1;
         const int64_t q = (hit - text) - rare;
-        if (EqualAt(text + q) && Accepts(text, size, start, q)) return q;
+        // Most hits of the rare byte are no match: one more byte turns them away
+        // before the whole pattern is compared.
+        if (fold_[text[q + static_cast<int64_t>(check_)]] ==
+                static_cast<unsigned char>(pattern_[check_]) &&
+            EqualAt(text + q) && Accepts(text, size, start, q)) {
+            return q;
+        }
         p = q + 1;
     }
     return -1;

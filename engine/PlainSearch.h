@@ -46,7 +46,8 @@ class TPlainSearcher {
     std::string pattern_;  // upper-cased when the case is ignored
     bool matchCase_;
     bool wholeWord_;
-    size_t rare_ = 0;  // index of the byte memchr looks for
+    size_t rare_ = 0;   // index of the byte memchr looks for
+    size_t check_ = 0;  // index of a byte compared before the whole pattern, far from rare_
     unsigned char rareLow_ = 0;
     unsigned char rareHigh_ = 0;  // the other case of rareLow_, or rareLow_
     std::array<unsigned char, 256> fold_{};
