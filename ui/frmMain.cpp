@@ -9,11 +9,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCompleter>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -138,6 +138,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     ownDesktop_ = std::make_unique<TQtDesktop>();
     desktop_ = ownDesktop_.get();
     SetReplacePrompt(nullptr);
+    manager_->SetPasswordRequest(
+        [this](const TPasswordQuestion& question) { return AskArchivePassword(question); });
 
     CreateActions();
     pane_ = new TResultsPane(*manager_, *this, this);
@@ -212,6 +214,16 @@ void TMainForm::ForwardMessage(const TMessage& message) {
 
 void TMainForm::SetDesktop(ILogOpener* desktop) {
     desktop_ = desktop ? desktop : ownDesktop_.get();
+}
+
+// The archive worker's password question, asked on the main thread while the worker
+// waits. Cancel or an empty answer gives up the archive; the text is never shown.
+std::string TMainForm::AskArchivePassword(const TPasswordQuestion& question) {
+    bool accepted = false;
+    const QString answer = QInputDialog::getText(this, QString::fromStdString(question.Caption),
+                                                 QString::fromStdString(question.Prompt),
+                                                 QLineEdit::Password, QString(), &accepted);
+    return accepted ? answer.toStdString() : std::string();
 }
 
 void TMainForm::SetReplacePrompt(IReplacePrompt* prompt) {
@@ -421,7 +433,9 @@ QWidget* TMainForm::CreateInputPanel() {
         box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         box->setMinimumContentsLength(12);
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->completer()->setCaseSensitivity(Qt::CaseSensitive);
+        // No inline completion: it would silently turn a typed "nee" into a remembered
+        // "needle" and search for that. The history stays one click away in the list.
+        box->setCompleter(nullptr);
         label->setBuddy(box);
         auto* button = new QToolButton(Panel1);
         button->setDefaultAction(actions_[buttonTags[i]]);

@@ -30,6 +30,7 @@ class IReplacePrompt;
 class TQtMessagePort;
 class TResourceLibrary;
 class TThreadManager;
+struct TPasswordQuestion;
 
 // Threads: main thread only. Workers reach the window only through the port, whose
 // handler forwards their messages to the results pane.
@@ -92,6 +93,7 @@ class TMainForm : public QMainWindow, public TResultsHost {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    std::string AskArchivePassword(const TPasswordQuestion& question);
     // ---- Building the window.
     void CreateActions();
     void BuildImages(const TResourceLibrary& library);
