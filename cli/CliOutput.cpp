@@ -43,7 +43,7 @@ void TResultPrinter::Take(TMatchList& result, const std::string& path, int statu
     }
     // The controller keeps every result for the whole job; a front end that has
     // printed one needs only its path and count, so the records go now.
-    if (!sort_ || !matches_) result.SetItems({});
+    if (!sort_ || !matches_) result.ReleaseMatchRecords();
 }
 
 bool TResultPrinter::Finish() {

@@ -98,7 +98,7 @@ bool RestoreResult(TThreadManager& manager, int index) {
         SendStatus(manager, index, rsRestoreFailed);
         return false;
     }
-    for (int m = 0; m < result->MatchCount(); ++m) result->GetMatch(m)->NewLength = -1;
+    for (int m = 0; m < result->HeldCount(); ++m) result->GetMatch(m)->NewLength = -1;
     {
         std::lock_guard guard(manager.QueueLock);
         --manager.BackupCount;

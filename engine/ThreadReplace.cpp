@@ -241,7 +241,7 @@ void TThreadReplace::Undo(TMatchList& result) {
         TryDeleteFile(BackupNameOf(filePath_));
         result.HasBackup = false;
     }
-    for (int m = 0; m < result.MatchCount(); ++m) result.GetMatch(m)->NewLength = -1;
+    for (int m = 0; m < result.HeldCount(); ++m) result.GetMatch(m)->NewLength = -1;
 }
 
 bool TThreadReplace::ClearReadOnly() {
@@ -289,7 +289,7 @@ TThreadReplace::TProducer TThreadReplace::FastProducer(TMatchList& result, std::
     return [this, &result, text](const TContentSink& sink) {
         replaceCount_ = 0;
         size_t at = 0;
-        for (int m = 0; m < result.MatchCount(); ++m) {
+        for (int m = 0; m < result.HeldCount(); ++m) {
             TMatchRec& match = *result.GetMatch(m);
             const size_t offset = static_cast<size_t>(match.Offset);
             if (!CopyPieces(text.substr(at, offset - at), sink)) return false;
@@ -337,7 +337,7 @@ bool TThreadReplace::BuildInteractive(const TMapFile& source, TMatchList& result
     TOutputLines out(sink);
     size_t at = 0;
     replaceCount_ = 0;
-    for (int m = 0; m < result.MatchCount() && at < text.size(); ++m) {
+    for (int m = 0; m < result.HeldCount() && at < text.size(); ++m) {
         TMatchRec& match = *result.GetMatch(m);
         const size_t offset = static_cast<size_t>(match.Offset);
         out.Put(text.substr(at, offset - at));

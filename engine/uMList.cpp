@@ -86,7 +86,7 @@ TSubMatches TMatchList::NewSubMatches(int n) {
 }
 
 const TMatchRec* TMatchList::GetMatch(int i) const {
-    if (i < 0 || i >= MatchCount()) return nullptr;
+    if (i < 0 || i >= static_cast<int>(items_.size())) return nullptr;
     return &items_[static_cast<size_t>(i)];
 }
 

@@ -79,10 +79,22 @@ class TMatchList {
 
     // Matches, in increasing Offset order.
     const std::vector<TMatchRec>& Items() const { return items_; }
-    int MatchCount() const { return static_cast<int>(items_.size()); }
+    // Match records held (fewer than MatchCount once released).
+    int HeldCount() const { return static_cast<int>(items_.size()); }
+    // Matches found, also those whose records were released.
+    int MatchCount() const { return static_cast<int>(items_.size()) + releasedCount_; }
     void AddMatch(TMatchRec match) { items_.push_back(std::move(match)); }
-    void SetItems(std::vector<TMatchRec> items) { items_ = std::move(items); }
-    void DropMatches() { items_.clear(); }
+    void SetItems(std::vector<TMatchRec> items) {
+        items_ = std::move(items);
+        releasedCount_ = 0;
+    }
+    void DropMatches() { SetItems({}); }
+    // A front end that has shown a file's matches lets their records go; the count
+    // stays for the summary and the result log. GetMatch has nothing to give after it.
+    void ReleaseMatchRecords() {
+        releasedCount_ += static_cast<int>(items_.size());
+        std::vector<TMatchRec>().swap(items_);
+    }
 
     // Sets FileName and, for a plain file (ArcIndex -1, so set that first), reads
     // its facts; a name equal to the current one changes nothing.
@@ -99,7 +111,7 @@ class TMatchList {
 
     // n capture-group records, all unset.
     static TSubMatches NewSubMatches(int n);
-    // None (nullptr) for i outside 0..MatchCount()-1.
+    // None (nullptr) for i outside the records held (0..MatchCount()-1 until released).
     const TMatchRec* GetMatch(int i) const;
     TMatchRec* GetMatch(int i);
     // Group g of match i: g 0 is the whole match (0, Length); a group the match
@@ -114,6 +126,7 @@ class TMatchList {
 
   private:
     std::vector<TMatchRec> items_;
+    int releasedCount_ = 0;
 };
 
 // The job's results, one per file with matches, addressed by result index.

@@ -106,6 +106,23 @@ TEST(MatchList, GetMatchAndGetSubMatchAnswerNoneOutside) {
     EXPECT_EQ(list.MatchCount(), 0);
 }
 
+// A front end that printed a file's matches lets the records go; the result log and
+// the summary still count them, and nothing can reach a released record.
+TEST(MatchList, ReleasedRecordsKeepTheirCount) {
+    TMatchList list;
+    list.AddMatch(TMatchRec{});
+    list.AddMatch(TMatchRec{});
+    list.ReleaseMatchRecords();
+    EXPECT_EQ(list.MatchCount(), 2);
+    EXPECT_EQ(list.HeldCount(), 0);
+    EXPECT_EQ(list.GetMatch(0), nullptr);
+    EXPECT_EQ(list.GetSubMatch(0, 0), (TSubMatchRec{-1, -1}));
+    list.AddMatch(TMatchRec{});
+    EXPECT_EQ(list.MatchCount(), 3);
+    list.DropMatches();
+    EXPECT_EQ(list.MatchCount(), 0);
+}
+
 TEST(MatchList, StartsEmpty) {
     TMatchList list;
     EXPECT_EQ(list.ArcIndex, -1);
