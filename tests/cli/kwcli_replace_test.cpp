@@ -3,6 +3,8 @@
 // random moments, which must leave each file with exactly its old or its new contents.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -80,6 +82,37 @@ TEST_F(KwcliReplace, FailedWriteIsAFailureWithTheSystemsMessage) {
     EXPECT_EQ(run.Out, tree_.File("ro/a.txt") + "\t1\t4\n");
     EXPECT_NE(run.Err.find("Permission denied"), std::string::npos) << run.Err;
     EXPECT_EQ(tree_.Read("ro/a.txt"), "x\n");
+}
+
+// A full disk, as any user (root included) meets it: kwcli runs with a file-size limit
+// below the new contents, so writing the work file fails with the system's message.
+TEST_F(KwcliReplace, FullDiskLeavesTheOldContentsAndSaysWhy) {
+    const std::string old(64 * 1024, 'x');
+    tree_.Write("big.txt", old);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 16 * 1024;
+    // kwcli inherits the limit and the ignored signal, so its write fails with EFBIG
+    // instead of the process being stopped by SIGXFSZ.
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    TKwcliProcess process({"--replace", "yy", "x", Root(), "big.txt"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    const TKwcliRun run = process.Wait();
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, tree_.File("big.txt") + "\t65536\t4\n");
+    EXPECT_NE(run.Err.find("File too large"), std::string::npos) << run.Err;
+    EXPECT_EQ(tree_.Read("big.txt"), old);
+    std::error_code error;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree_.Path(), error),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no work file is left beside the target";
 }
 
 // A short version of the kill test; tests/fault/kwcli_kill.sh runs the long one on a
