@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
     };
     std::map<uint32_t, TSlowest> handling;  // by message number
     TSlowest lateFound;                     // found-file messages once half the rows are shown
+    int lateFoundRows = 0;                  // rows shown after the slowest of those
     double jobEnd = 0;
     bool running = false;
     port.SetHandler([&](const kw::TMessage& message) {
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
         const double took = Ms(Clock::now() - start);
         handling[message.Msg].Add(took);
         if (message.Msg == kw::WM_FILE_FOUND && pane.RowCount() > files / 2) {
+            if (took > lateFound.Longest) lateFoundRows = pane.RowCount();
             lateFound.Add(took);
         }
         if (message.Msg == kw::WM_JOB_END) {
@@ -201,8 +203,9 @@ int main(int argc, char** argv) {
     std::printf("longest tick gap    %.1f ms, ending %.0f ms after start\n", longestGapAt.second,
                 longestGapAt.first);
     std::printf("job-end handling    %.1f ms\n", jobEnd);
-    std::printf("found-file message in the second half: longest %.2f ms, mean %.3f ms\n",
-                lateFound.Longest, lateFound.Total / std::max(1.0, double(lateFound.Count)));
+    std::printf("found-file message in the second half: longest %.2f ms (%d rows), mean %.3f ms\n",
+                lateFound.Longest, lateFoundRows,
+                lateFound.Total / std::max(1.0, double(lateFound.Count)));
     std::printf("message handling by number: longest / mean / count\n");
     for (const auto& [number, slot] : handling) {
         std::printf("  0x%04x  %8.2f ms %8.3f ms %8ld\n", number, slot.Longest,

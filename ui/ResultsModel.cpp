@@ -224,8 +224,7 @@ void TResultsModel::Sort(int sortState) {
         return CompareRows(rows_[a], rows_[b], sortState) < 0;
     });
     std::vector<int> newRowOf(rows_.size());
-    std::vector<TResultRow> sorted;
-    sorted.reserve(rows_.size());
+    std::deque<TResultRow> sorted;
     for (size_t i = 0; i < order.size(); ++i) {
         newRowOf[order[i]] = static_cast<int>(i);
         sorted.push_back(std::move(rows_[order[i]]));

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -89,7 +90,9 @@ class TResultsModel : public QAbstractTableModel {
     void InsertSorted(TResultRow row);
 
     const TResultPictures& pictures_;
-    std::vector<TResultRow> rows_;
+    // A deque: a search adding 100 000 rows never moves the rows already held, where
+    // a growing vector would move them all at once in the middle of the job.
+    std::deque<TResultRow> rows_;
     // Result index -> row, rebuilt when rows move; -1 where no row shows it.
     mutable std::vector<int> rowOfResult_;
     mutable bool rowOfResultValid_ = true;

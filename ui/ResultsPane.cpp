@@ -5,7 +5,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QTreeView>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
@@ -84,23 +84,32 @@ TResultsPane::~TResultsPane() {
 }
 
 void TResultsPane::BuildView() {
-    view_ = new QTreeView(this);
+    // A table, not a tree: a tree lays out every row again after each insert, which
+    // stalls the window once a search has added tens of thousands of rows; a table
+    // with fixed row heights adds rows at a cost that does not grow with the list.
+    view_ = new QTableView(this);
     view_->setModel(model_);
-    // Uniform rows and fixed column widths keep a list of 100 000 rows cheap: the view
-    // asks only for the rows it paints.
-    view_->setUniformRowHeights(true);
-    view_->setRootIsDecorated(false);
-    view_->setItemsExpandable(false);
-    view_->setAllColumnsShowFocus(true);
+    view_->setShowGrid(false);
+    view_->setWordWrap(false);
+    view_->setCornerButtonEnabled(false);
+    view_->setTabKeyNavigation(false);  // Tab leaves the list, as in the other lists
     view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     view_->setIconSize(QSize(16, 16));
-    QHeaderView* header = view_->header();
+    view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QHeaderView* rows = view_->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(std::max(view_->fontMetrics().height(), 16) + 4);
+    QHeaderView* header = view_->horizontalHeader();
     header->setStretchLastSection(false);
     header->setSectionsClickable(true);
+    header->setHighlightSections(false);
     header->setSortIndicatorShown(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < ResultColumnCount; ++column) {
         header->resizeSection(column, ColumnWidths[column]);
     }
@@ -143,7 +152,7 @@ QStatusBar* TResultsPane::StatusBar() const {
     return statusBar_;
 }
 
-QTreeView* TResultsPane::View() const {
+QTableView* TResultsPane::View() const {
     return view_;
 }
 

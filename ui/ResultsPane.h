@@ -16,7 +16,7 @@
 #include "MessagePort.h"
 
 class QStatusBar;
-class QTreeView;
+class QTableView;
 
 namespace kw {
 
@@ -63,7 +63,7 @@ class TResultsPane : public QWidget {
 
     // The four-panel status bar; the main window installs it (setStatusBar takes it).
     QStatusBar* StatusBar() const;
-    QTreeView* View() const;
+    QTableView* View() const;
     TResultsModel& Model() const;
 
     // ---- Rows and selection. A row is a position in the list as shown; a result is
@@ -137,7 +137,7 @@ class TResultsPane : public QWidget {
     TResultsHost& host_;
     std::unique_ptr<TResultPictures> pictures_;
     TResultsModel* model_ = nullptr;  // owned by the pane (Qt parent)
-    QTreeView* view_ = nullptr;
+    QTableView* view_ = nullptr;
     // Handed to the main window, which owns it once installed; the pane deletes it
     // only while nobody took it.
     QPointer<TStatusPanels> statusBar_;

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QThread>
-#include <QTreeView>
+#include <QTableView>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>

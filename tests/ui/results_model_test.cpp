@@ -1,7 +1,7 @@
 // The results list's model on its own: the size format, the comparison rules, rows
 // arriving while the list is sorted, and a list of 100 000 rows in a shown view.
 #include <QHeaderView>
-#include <QTreeView>
+#include <QTableView>
 #include <QtTest>
 
 #include "ResultPictures.h"

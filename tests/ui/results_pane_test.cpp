@@ -6,7 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
-#include <QTreeView>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -93,7 +93,7 @@ void ResultsPaneTest::SearchShowsTheSixColumns() {
     QCOMPARE(model.headerData(ColHits, Qt::Horizontal, Qt::DisplayRole).toString(), Text(5));
     // Dates and sizes fit their columns.
     const QFontMetrics metrics = job.Pane->View()->fontMetrics();
-    const QHeaderView* header = job.Pane->View()->header();
+    const QHeaderView* header = job.Pane->View()->horizontalHeader();
     QVERIFY(header->sectionSize(ColDate) > metrics.horizontalAdvance(job.Cell(a, ColDate)));
     QVERIFY(header->sectionSize(ColSize) > metrics.horizontalAdvance(SizeText(4294966272u)));
 }
@@ -397,7 +397,7 @@ void ResultsPaneTest::SelectionHint() {
     QCOMPARE(job.Pane->CurrentRow(), -1);
 
     // Enter and a double-click open the viewer only on a selected row.
-    QTreeView* view = job.Pane->View();
+    QTableView* view = job.Pane->View();
     QTest::keyClick(view, Qt::Key_Return);
     QCOMPARE(job.Host.Views, 0);
     job.Pane->SetCurrentRow(1);
