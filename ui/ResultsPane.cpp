@@ -103,7 +103,8 @@ void TResultsPane::BuildView() {
     rows->hide();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setMinimumSectionSize(1);
-    rows->setDefaultSectionSize(std::max(view_->fontMetrics().height(), 16) + 4);
+    // The height a tree gives a row of text and a 16-pixel icon.
+    rows->setDefaultSectionSize(std::max(view_->fontMetrics().height(), 16) + 2);
     QHeaderView* header = view_->horizontalHeader();
     header->setStretchLastSection(false);
     header->setSectionsClickable(true);
