@@ -35,6 +35,8 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+Clock::time_point JobStart;
+
 class SilentBoxes : public kw::IMessageBoxes {
   public:
     int Show(const std::string&, const std::string&, unsigned) override { return kw::IDOK; }
@@ -79,7 +81,9 @@ struct TSlowest {
     double Longest = 0;
     double Total = 0;
     long Count = 0;
+    double LongestAt = 0;  // ms after the job started, where the longest one ended
     void Add(double took) {
+        if (took > Longest) LongestAt = Ms(Clock::now() - JobStart);
         Longest = std::max(Longest, took);
         Total += took;
         ++Count;
@@ -182,7 +186,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, [&] {
         manager.JobKind = kw::JobKind::Search;
         manager.JobFlags = kw::ofSubFolders;
-        started = lastTick = Clock::now();
+        JobStart = started = lastTick = Clock::now();
         running = true;
         app.Recording = true;
         ticker.start();
@@ -192,14 +196,22 @@ int main(int argc, char** argv) {
     app.Recording = false;
     ticker.stop();
 
-    std::vector<double> sorted = gaps;
-    std::sort(sorted.begin(), sorted.end());
-    const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    // Every gap, and the gaps while rows arrive: all but the last, which holds the
+    // job-end step (the result log and the report).
+    const auto percentiles = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        if (values.empty()) return std::pair<double, double>{0, 0};
+        return std::pair<double, double>{
+            values.back(), values[std::min(values.size() - 1, values.size() * 99 / 100)]};
+    };
+    const auto [longest, p99] = percentiles(gaps);
+    const auto [longestRows, p99Rows] =
+        percentiles(std::vector<double>(gaps.begin(), gaps.end() - (gaps.empty() ? 0 : 1)));
     std::printf("rows shown          %d of %d files\n", pane.RowCount(), files);
     std::printf("total time          %.0f ms\n", Ms(ended - started));
     std::printf("timer ticks         %zu (5 ms interval)\n", gaps.size());
-    std::printf("longest gap         %.1f ms\n", sorted.back());
-    std::printf("99th percentile gap %.1f ms\n", p99);
+    std::printf("longest gap         %.1f ms (while rows arrive %.1f ms)\n", longest, longestRows);
+    std::printf("99th percentile gap %.1f ms (while rows arrive %.1f ms)\n", p99, p99Rows);
     std::printf("longest tick gap    %.1f ms, ending %.0f ms after start\n", longestGapAt.second,
                 longestGapAt.first);
     std::printf("job-end handling    %.1f ms\n", jobEnd);
@@ -211,13 +223,14 @@ int main(int argc, char** argv) {
         std::printf("  0x%04x  %8.2f ms %8.3f ms %8ld\n", number, slot.Longest,
                     slot.Total / static_cast<double>(slot.Count), slot.Count);
     }
-    std::printf("slowest events (type receiver): longest / total / count\n");
+    std::printf("slowest events (type receiver): longest (at ms) / total / count\n");
     std::vector<std::pair<std::string, TSlowest>> events(app.Events.begin(), app.Events.end());
     std::sort(events.begin(), events.end(),
               [](const auto& a, const auto& b) { return a.second.Longest > b.second.Longest; });
     for (size_t i = 0; i < std::min<size_t>(8, events.size()); ++i) {
-        std::printf("  %-36s %8.2f ms %9.1f ms %7ld\n", events[i].first.c_str(),
-                    events[i].second.Longest, events[i].second.Total, events[i].second.Count);
+        std::printf("  %-36s %8.2f ms (%5.0f) %9.1f ms %7ld\n", events[i].first.c_str(),
+                    events[i].second.Longest, events[i].second.LongestAt, events[i].second.Total,
+                    events[i].second.Count);
     }
     // The job-end step's parts again, each on its own, for the breakdown.
     const auto timed = [](const char* what, const auto& step) {
