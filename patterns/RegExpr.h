@@ -141,7 +141,7 @@ class TRegExpr {
 
     // The state of one run; the matcher's only writable data.
     struct RunState {
-        std::vector<uint8_t> input;  // the text and a terminating 0 byte
+        std::vector<uint8_t> input;     // the text and a terminating 0 byte
         const uint8_t* text = nullptr;  // the searched bytes: input's, or the caller's
         size_t textLength = 0;
         const uint8_t* start = nullptr;  // input start

@@ -90,7 +90,7 @@ TEST(ResultLog, EmptySearchHasZeroCounts) {
 
 TEST(ResultLog, ArchiveMemberAndAbortedLines) {
     LogJob job;
-    job.Run(0, job.Tree.Folder(), "*", "x");  // an empty job, then a result made by hand
+    job.Run(0, job.Tree.Folder(), "*", "x");    // an empty job, then a result made by hand
     job.Manager().SetArchiveWorkerFactory({});  // the made-up archive is never examined
     job.Manager().AddArchives({"/data/docs.zip"});
     auto member = std::make_unique<TMatchList>();

@@ -13,7 +13,7 @@
 namespace kw::test {
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kwtest-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
@@ -41,14 +41,14 @@ public:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // A program folder whose lang/langeng.ini holds the given texts, with the
 // settings opened on it for the life of the object.
 class TestProgramFolder : public TempFolder {
-public:
+  public:
     explicit TestProgramFolder(const std::map<int, std::string>& texts = {}) {
         WriteLanguage(texts);
         InitSettings(Folder());
