@@ -105,7 +105,10 @@ class TimedApplication : public QApplication {
         const int type = event->type();
         const std::string receiverClass = receiver->metaObject()->className();
         const bool done = QApplication::notify(receiver, event);
-        Events[std::to_string(type) + " " + receiverClass].Add(Ms(Clock::now() - start));
+        // The job-end step has its own figure; this breakdown is of the job's rows.
+        if (Recording) {
+            Events[std::to_string(type) + " " + receiverClass].Add(Ms(Clock::now() - start));
+        }
         --depth_;
         return done;
     }
@@ -167,6 +170,7 @@ int main(int argc, char** argv) {
         if (message.Msg == kw::WM_JOB_END) {
             jobEnd = took;
             running = false;
+            app.Recording = false;
             // The gap holding the job-end step ends here, whatever ticks come later.
             ended = Clock::now();
             recordGap(ended);
@@ -223,7 +227,9 @@ int main(int argc, char** argv) {
         std::printf("  0x%04x  %8.2f ms %8.3f ms %8ld\n", number, slot.Longest,
                     slot.Total / static_cast<double>(slot.Count), slot.Count);
     }
-    std::printf("slowest events (type receiver): longest (at ms) / total / count\n");
+    std::printf(
+        "slowest events while rows arrive (type receiver): longest (at ms) / total / "
+        "count\n");
     std::vector<std::pair<std::string, TSlowest>> events(app.Events.begin(), app.Events.end());
     std::sort(events.begin(), events.end(),
               [](const auto& a, const auto& b) { return a.second.Longest > b.second.Longest; });
