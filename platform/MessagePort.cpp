@@ -13,12 +13,19 @@ void TQueueMessagePort::SetHandler(THandler handler) {
     handler_ = std::move(handler);
 }
 
-void TQueueMessagePort::Post(TMessage message) {
+void TQueueMessagePort::Enqueue(TItem item) {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(TItem{std::move(message), nullptr});
+        queue_.push_back(std::move(item));
     }
     queued_.notify_all();
+    // Only after the item is in the queue: a drain that has already begun then either
+    // sees the item or a new wake-up follows it.
+    if (wakeUp_) wakeUp_();
+}
+
+void TQueueMessagePort::Post(TMessage message) {
+    Enqueue(TItem{std::move(message), nullptr});
 }
 
 void TQueueMessagePort::Send(TMessage message) {
@@ -38,9 +45,8 @@ void TQueueMessagePort::Synchronize(const std::function<void()>& call) {
     }
     TSyncCall sync;
     sync.Call = &call;
+    Enqueue(TItem{TMessage{}, &sync});
     std::unique_lock lock(mutex_);
-    queue_.push_back(TItem{TMessage{}, &sync});
-    queued_.notify_all();
     done_.wait(lock, [&sync] { return sync.Done; });
     if (sync.Error) std::rethrow_exception(sync.Error);
 }
@@ -69,22 +75,34 @@ void TQueueMessagePort::Handle(TItem& item) {
 }
 
 void TQueueMessagePort::ProcessMessages() {
+    Process(std::nullopt);
+}
+
+bool TQueueMessagePort::ProcessUntil(std::chrono::steady_clock::time_point deadline) {
+    return Process(deadline);
+}
+
+bool TQueueMessagePort::Process(std::optional<std::chrono::steady_clock::time_point> deadline) {
     size_t count;
     {
         std::lock_guard lock(mutex_);
         count = queue_.size();
     }
     // Only what was there on entry: a handler that posts again cannot keep us here.
+    // Items are taken one at a time, so a drain nested inside a handler (a modal box
+    // runs an event loop) continues where the outer one stood.
     for (; count > 0; --count) {
         TItem item;
         {
             std::lock_guard lock(mutex_);
-            if (queue_.empty()) return;
+            if (queue_.empty()) return false;
             item = std::move(queue_.front());
             queue_.pop_front();
         }
         Handle(item);
+        if (deadline && count > 1 && std::chrono::steady_clock::now() >= *deadline) return true;
     }
+    return false;
 }
 
 bool TQueueMessagePort::WaitAndProcess(std::chrono::milliseconds timeout) {

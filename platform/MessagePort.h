@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -64,6 +65,13 @@ class TQueueMessagePort : public IMessagePort {
     // synchronised calls interleaved as they came. A handler's exception propagates
     // and leaves the rest queued.
     void ProcessMessages() override;
+    // As ProcessMessages, but stops once `deadline` has passed with items still to
+    // handle; returns whether it stopped early.
+    bool ProcessUntil(std::chrono::steady_clock::time_point deadline);
+    // Called after every Post and Synchronize has queued its item, on the posting
+    // thread and outside the port's lock, so an event loop can schedule a drain. Set it
+    // before any worker can post.
+    void SetWakeUp(std::function<void()> wakeUp) { wakeUp_ = std::move(wakeUp); }
     // Sleeps until something is queued or `timeout` has passed, then handles the queue.
     // Returns true when something was handled.
     bool WaitAndProcess(std::chrono::milliseconds timeout);
@@ -85,9 +93,12 @@ class TQueueMessagePort : public IMessagePort {
 
     void Handle(TItem& item);
     void Complete(TSyncCall& sync, std::exception_ptr error);
+    void Enqueue(TItem item);
+    bool Process(std::optional<std::chrono::steady_clock::time_point> deadline);
 
     const std::thread::id mainThread_;
     THandler handler_;
+    std::function<void()> wakeUp_;
     mutable std::mutex mutex_;
     std::condition_variable queued_;  // main thread waits for items
     std::condition_variable done_;    // workers wait for their synchronised calls
