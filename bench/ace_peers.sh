@@ -10,6 +10,8 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/common.sh
+source "$ROOT/bench/common.sh"
 RUNS=${RUNS:-5}
 REPEAT=${REPEAT:-20}
 FIXTURES=${FIXTURES:-$ROOT/../shared/fixtures/archives/ace}
@@ -17,17 +19,6 @@ FIXTURES=${FIXTURES:-$ROOT/../shared/fixtures/archives/ace}
 ARCHIVES=${ARCHIVES:-"ALCHT.ACE multivolume.ace Ace.method1.ace Ace.method1-solid.ace onefile.ace zdir.ace trps.ace Patch.ace"}
 
 die() { echo "ace_peers: $*" >&2; exit 1; }
-
-install_unace() {
-    command -v unace > /dev/null && return
-    echo "installing unace ..." >&2
-    if [ "$(id -u)" -eq 0 ]; then
-        apt-get install -y unace > /dev/null
-    else
-        sudo apt-get install -y unace > /dev/null
-    fi
-    command -v unace > /dev/null || die "unace is not installed"
-}
 
 # Our driver, built with the release options straight from the reader's sources.
 build_driver() {
@@ -83,7 +74,7 @@ median_time() {
 
 main() {
     [ -d "$FIXTURES" ] || die "no ACE fixtures in $FIXTURES"
-    install_unace
+    install_peer unace unace
     WORK=$(mktemp -d)
     trap 'rm -rf "$WORK"' EXIT
     build_driver

@@ -1,5 +1,19 @@
-# Shared by the peer benchmark scripts: a Release kwcli and a corpus of copied source.
-# Expects ROOT, SOURCE and MIN_MB to be set by the sourcing script.
+# Shared by the peer benchmark scripts: installing a peer, a Release kwcli and a corpus
+# of copied source. Expects ROOT, die and (for the corpus) SOURCE and MIN_MB from the
+# sourcing script.
+
+# Installs the Debian package $1 unless its command $2 is already there.
+install_peer() {
+    local package=$1 command=$2
+    command -v "$command" > /dev/null && return
+    echo "installing $package ..." >&2
+    if [ "$(id -u)" -eq 0 ]; then
+        apt-get install -y "$package" > /dev/null
+    else
+        sudo apt-get install -y "$package" > /dev/null
+    fi
+    command -v "$command" > /dev/null || die "$package is not installed"
+}
 
 # Builds kwcli in Release into the folder $1 and sets KWCLI, unless KWCLI is given.
 build_release_kwcli() {

@@ -25,17 +25,6 @@ EXPRESSION=${EXPRESSION:-'(u?int)(8|16|32|64)_t'}
 
 die() { echo "search_peers: $*" >&2; exit 1; }
 
-install_ripgrep() {
-    command -v rg > /dev/null && return
-    echo "installing ripgrep ..." >&2
-    if [ "$(id -u)" -eq 0 ]; then
-        apt-get install -y ripgrep > /dev/null
-    else
-        sudo apt-get install -y ripgrep > /dev/null
-    fi
-    command -v rg > /dev/null || die "ripgrep is not installed"
-}
-
 build_kwcli() { build_release_kwcli "$ROOT/build-search-bench"; }
 
 make_corpus() {
@@ -124,7 +113,7 @@ peak_memory() {
 }
 
 main() {
-    install_ripgrep
+    install_peer ripgrep rg
     build_kwcli
     [ -x "$KWCLI" ] || die "no kwcli at $KWCLI"
 
