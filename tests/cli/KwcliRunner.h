@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,8 +44,9 @@ inline std::string KwcliPath() {
 // A started kwcli whose output goes to files in its own temporary folder.
 class TKwcliProcess {
   public:
-    TKwcliProcess(const std::vector<std::string>& args, const std::string& cwd = "") {
-        std::vector<std::string> all{KwcliPath()};
+    TKwcliProcess(const std::vector<std::string>& args, const std::string& cwd = "",
+                  const std::string& program = KwcliPath()) {
+        std::vector<std::string> all{program};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& arg : all) argv.push_back(arg.data());
@@ -102,9 +104,27 @@ class TKwcliProcess {
     bool reaped_ = false;
 };
 
-inline TKwcliRun RunKwcli(const std::vector<std::string>& args, const std::string& cwd = "") {
-    TKwcliProcess process(args, cwd);
+inline TKwcliRun RunKwcli(const std::vector<std::string>& args, const std::string& cwd = "",
+                          const std::string& program = KwcliPath()) {
+    TKwcliProcess process(args, cwd, program);
     return process.Wait();
 }
+
+// A copy of kwcli with its language files in a folder of its own, for tests that read
+// what kwcli writes beside itself: tests running side by side share the built one.
+class TPrivateKwcli {
+  public:
+    TPrivateKwcli() {
+        namespace fs = std::filesystem;
+        const fs::path built(KW_BIN_DIR);
+        fs::copy_file(built / "kwcli", folder_.Path() / "kwcli");
+        fs::copy(built / "lang", folder_.Path() / "lang", fs::copy_options::recursive);
+    }
+    std::string Program() const { return folder_.File("kwcli"); }
+    std::string File(const std::string& name) const { return folder_.File(name); }
+
+  private:
+    TempFolder folder_;
+};
 
 }  // namespace kw::test

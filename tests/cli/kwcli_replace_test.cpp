@@ -33,7 +33,8 @@ TEST_F(KwcliReplace, ReplacesEveryFoundFileAndPrintsItsStatus) {
     tree_.Write("a.txt", "one x two x\n");
     tree_.Write("b.txt", "nothing\n");
     tree_.Write("c.txt", "x\r\nx");
-    const TKwcliRun run = RunKwcli({"--sort", "--replace", "Y\\tZ", "x", Root()});
+    const TPrivateKwcli kwcli;
+    const TKwcliRun run = RunKwcli({"--sort", "--replace", "Y\\tZ", "x", Root()}, "", kwcli.Program());
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, Root() + "a.txt\t2\t1\n" + Root() + "c.txt\t2\t1\n");
     EXPECT_EQ(tree_.Read("a.txt"), "one Y\tZ two Y\tZ\n");
@@ -41,7 +42,7 @@ TEST_F(KwcliReplace, ReplacesEveryFoundFileAndPrintsItsStatus) {
     EXPECT_EQ(tree_.Read("c.txt"), "Y\tZ\r\nY\tZ");
     EXPECT_FALSE(FileExists(tree_.File("a.txt.Bak"))) << "no backup without --backup";
     // The log beside the program holds this job's report.
-    const std::string log = ReadWhole(std::string(KW_BIN_DIR) + "/KWResult.Txt");
+    const std::string log = ReadWhole(kwcli.File("KWResult.Txt"));
     EXPECT_NE(log.find(tree_.File("c.txt") + " - replaced\r\n"), std::string::npos) << log;
 }
 
