@@ -34,7 +34,8 @@ TEST_F(KwcliReplace, ReplacesEveryFoundFileAndPrintsItsStatus) {
     tree_.Write("b.txt", "nothing\n");
     tree_.Write("c.txt", "x\r\nx");
     const TPrivateKwcli kwcli;
-    const TKwcliRun run = RunKwcli({"--sort", "--replace", "Y\\tZ", "x", Root()}, "", kwcli.Program());
+    const TKwcliRun run =
+        RunKwcli({"--sort", "--replace", "Y\\tZ", "x", Root()}, "", kwcli.Program());
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, Root() + "a.txt\t2\t1\n" + Root() + "c.txt\t2\t1\n");
     EXPECT_EQ(tree_.Read("a.txt"), "one Y\tZ two Y\tZ\n");
