@@ -229,6 +229,9 @@ int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
     std::optional<TErrorPlace> place;
 
     TQueueMessagePort port;
+    // Found files are printed in batches a few milliseconds apart instead of waking
+    // this thread once per file.
+    port.SetPostBatchInterval(std::chrono::milliseconds(2));
     TThreadManager manager(port);
     port.SetHandler([&](const TMessage& message) {
         if (message.Msg == WM_FILE_FOUND) {

@@ -1,9 +1,15 @@
-// The plain matching rule, scanned with memchr on the pattern's rarest byte.
+// The plain matching rule, scanned for a pair of the pattern's rarest bytes.
 
 #include "PlainSearch.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KW_PAIR_SCAN 1
+#endif
 
 namespace kw {
 
@@ -25,6 +31,10 @@ int Commonness(unsigned char c) {
     int score = at == std::string_view::npos ? 0 : static_cast<int>(byFrequency.size() - at);
     if (c >= 'A' && c <= 'Z') score /= 2;  // capitals are rarer than small letters
     return score;
+}
+
+bool IsAsciiLetter(unsigned char c) {
+    return LowerAscii(c) != UpperAscii(c);
 }
 
 }  // namespace
@@ -53,6 +63,35 @@ TPlainSearcher::TPlainSearcher(std::string_view pattern, unsigned options)
         rareLow_ = static_cast<unsigned char>(pattern_[rare_]);
         rareHigh_ = matchCase_ ? rareLow_ : LowerAscii(rareLow_);
     }
+    ChoosePair();
+}
+
+// The rarest byte and the rarest other one, preferring a different value: "define"
+// is looked for as an 'f' with an 'n' two bytes on, which few places in a text have.
+void TPlainSearcher::ChoosePair() {
+#if KW_PAIR_SCAN
+    if (pattern_.size() < 2) return;
+    const auto rareByte = static_cast<unsigned char>(pattern_[rare_]);
+    size_t second = rare_ == 0 ? 1 : 0;
+    int best = 1 << 30;
+    for (size_t i = 0; i < pattern_.size(); ++i) {
+        const auto c = static_cast<unsigned char>(pattern_[i]);
+        if (i == rare_) continue;
+        const int score = Commonness(c) + (c == rareByte ? 1000 : 0);
+        if (score < best) {
+            best = score;
+            second = i;
+        }
+    }
+    pairAt_ = {rare_, second};
+    for (size_t k = 0; k < 2; ++k) {
+        const auto c = static_cast<unsigned char>(pattern_[pairAt_[k]]);
+        const bool folded = !matchCase_ && IsAsciiLetter(c);
+        pairValue_[k] = folded ? LowerAscii(c) : c;
+        pairFold_[k] = folded ? 0x20 : 0;
+    }
+    pairScan_ = true;
+#endif
 }
 
 bool TPlainSearcher::EqualAt(const unsigned char* at) const {
@@ -95,6 +134,35 @@ const unsigned char* TPlainSearcher::NextCandidate(const unsigned char* from,
     return nullptr;
 }
 
+// The first position q in [p, last] that may start a match: the one-byte scan, or the
+// vector scan of both pair bytes 16 positions at a time. A block's loads stay inside
+// the text because its last position is at most `last`.
+int64_t TPlainSearcher::NextPairCandidate(const unsigned char* text, int64_t p,
+                                          int64_t last) const {
+    const auto rare = static_cast<int64_t>(rare_);
+#if KW_PAIR_SCAN
+    if (pairScan_) {
+        const auto vector = [](unsigned char c) { return _mm_set1_epi8(static_cast<char>(c)); };
+        const __m128i value0 = vector(pairValue_[0]), value1 = vector(pairValue_[1]);
+        const __m128i fold0 = vector(pairFold_[0]), fold1 = vector(pairFold_[1]);
+        const unsigned char* at0 = text + pairAt_[0];
+        const unsigned char* at1 = text + pairAt_[1];
+        for (; p + 15 <= last; p += 16) {
+            const __m128i block0 =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at0 + p)), fold0);
+            const __m128i block1 =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at1 + p)), fold1);
+            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(block0, value0), _mm_cmpeq_epi8(block1, value1))));
+            if (mask != 0) return p + std::countr_zero(mask);
+        }
+    }
+#endif
+    if (p > last) return -1;
+    const unsigned char* hit = NextCandidate(text + p + rare, text + last + rare + 1);
+    return hit == nullptr ? -1 : (hit - text) - rare;
+}
+
 int64_t TPlainSearcher::Find(const char* data, int64_t size, int64_t start) const {
     const auto length = static_cast<int64_t>(pattern_.size());
     if (size <= 0 || length == 0 || start < 0 || start > size || start + length > size) return -1;
@@ -104,12 +172,9 @@ int64_t TPlainSearcher::Find(const char* data, int64_t size, int64_t start) cons
         // Only start itself can match: no later word start begins with a delimiter.
         return EqualAt(text + start) && Accepts(text, size, start, start) ? start : -1;
     }
-    const auto rare = static_cast<int64_t>(rare_);
-    const unsigned char* limit = text + last + rare + 1;
     for (int64_t p = start; p <= last;) {
-        const unsigned char* hit = NextCandidate(text + p + rare, limit);
-        if (hit == nullptr) return -1;
-        const int64_t q = (hit - text) - rare;
+        const int64_t q = NextPairCandidate(text, p, last);
+        if (q < 0) return -1;
         // Most hits of the rare byte are no match: one more byte turns them away
         // before the whole pattern is compared.
         if (fold_[text[q + static_cast<int64_t>(check_)]] ==

@@ -1,8 +1,10 @@
 // The plain matching rule of the search worker: the pattern compared byte by byte,
 // optionally through the ASCII upper-case table, optionally only as a whole word.
-// TPlainSearcher prepares the pattern once and scans for one of its rarest bytes
-// with memchr, so a search runs at memory speed; the result is exactly that of the
-// position-by-position walk the rule describes.
+// TPlainSearcher prepares the pattern once and scans 16 positions at a time for two
+// of its rarest bytes at their distance apart (or, for one-byte patterns and where
+// vector instructions are missing, with memchr for one byte), so a search runs at
+// memory speed; the result is exactly that of the position-by-position walk the rule
+// describes.
 // Thread safety: a TPlainSearcher is read-only after construction.
 #pragma once
 
@@ -42,6 +44,8 @@ class TPlainSearcher {
     bool EqualAt(const unsigned char* at) const;
     bool Accepts(const unsigned char* text, int64_t size, int64_t start, int64_t p) const;
     const unsigned char* NextCandidate(const unsigned char* from, const unsigned char* limit) const;
+    int64_t NextPairCandidate(const unsigned char* text, int64_t p, int64_t last) const;
+    void ChoosePair();
 
     std::string pattern_;  // upper-cased when the case is ignored
     bool matchCase_;
@@ -51,6 +55,12 @@ class TPlainSearcher {
     unsigned char rareLow_ = 0;
     unsigned char rareHigh_ = 0;  // the other case of rareLow_, or rareLow_
     std::array<unsigned char, 256> fold_{};
+    // The two bytes of the vector scan: their pattern indices, their small-letter
+    // values, and 0x20 where a letter's case is ignored (OR-ing it in folds the text).
+    bool pairScan_ = false;
+    std::array<size_t, 2> pairAt_{};
+    std::array<unsigned char, 2> pairValue_{};
+    std::array<unsigned char, 2> pairFold_{};
 };
 
 // One-call form of the rule.

@@ -3,6 +3,8 @@
 
 #include "MessagePort.h"
 
+#include <algorithm>
+
 namespace kw {
 
 TQueueMessagePort::TQueueMessagePort() : mainThread_(std::this_thread::get_id()) {}
@@ -14,11 +16,12 @@ void TQueueMessagePort::SetHandler(THandler handler) {
 }
 
 void TQueueMessagePort::Enqueue(TItem item) {
+    const bool wake = item.Sync != nullptr || batchInterval_.count() == 0;
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(item));
     }
-    queued_.notify_all();
+    if (wake) queued_.notify_all();
     // Only after the item is in the queue: a drain that has already begun then either
     // sees the item or a new wake-up follows it.
     if (wakeUp_) wakeUp_();
@@ -106,6 +109,7 @@ bool TQueueMessagePort::Process(std::optional<std::chrono::steady_clock::time_po
 }
 
 bool TQueueMessagePort::WaitAndProcess(std::chrono::milliseconds timeout) {
+    if (batchInterval_.count() > 0) timeout = std::min(timeout, batchInterval_);
     {
         std::unique_lock lock(mutex_);
         if (!queued_.wait_for(lock, timeout, [this] { return !queue_.empty(); })) return false;

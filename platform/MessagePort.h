@@ -75,6 +75,11 @@ class TQueueMessagePort : public IMessagePort {
     // Sleeps until something is queued or `timeout` has passed, then handles the queue.
     // Returns true when something was handled.
     bool WaitAndProcess(std::chrono::milliseconds timeout);
+    // From now on a Post does not wake a sleeping WaitAndProcess, which instead looks at
+    // the queue at least every `interval`: a worker posting one message per file then
+    // costs no wake-up per file. Synchronised calls still wake it at once, as a worker
+    // waits for them. Zero (the default) wakes on every post.
+    void SetPostBatchInterval(std::chrono::milliseconds interval) { batchInterval_ = interval; }
 
     bool IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
     size_t PendingCount() const;
@@ -99,6 +104,7 @@ class TQueueMessagePort : public IMessagePort {
     const std::thread::id mainThread_;
     THandler handler_;
     std::function<void()> wakeUp_;
+    std::chrono::milliseconds batchInterval_{0};
     mutable std::mutex mutex_;
     std::condition_variable queued_;  // main thread waits for items
     std::condition_variable done_;    // workers wait for their synchronised calls

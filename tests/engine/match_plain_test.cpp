@@ -122,7 +122,9 @@ TEST(PlainSearch, OneCaseFarAwayStillFindsTheNearOne) {
 
 TEST(PlainSearch, AgreesWithTheRuleOnRandomTexts) {
     std::mt19937 random(20261215);
-    const std::string alphabet = "aAbB1 _\n\xe9";
+    // '@' and '`' differ only in the bit that folds letters: a fold of non-letters
+    // would confuse them.
+    const std::string alphabet = "aAbB1 _\n\xe9@`";
     auto pick = [&](size_t length) {
         std::string s;
         for (size_t i = 0; i < length; ++i) s += alphabet[random() % alphabet.size()];
@@ -130,8 +132,13 @@ TEST(PlainSearch, AgreesWithTheRuleOnRandomTexts) {
     };
     const unsigned optionSets[] = {kIgnoreCase, kCase, kWord, kWord | soMatchCase};
     for (int round = 0; round < 3000; ++round) {
-        const std::string text = pick(random() % 40);
-        const std::string pattern = pick(1 + random() % 3);
+        // Long enough for several 16-position blocks and a tail.
+        const std::string text = pick(random() % 120);
+        // Every other pattern is cut from the text, so long patterns match too.
+        const size_t length = 1 + random() % 5;
+        const std::string pattern = round % 2 == 1 && text.size() > length
+                                        ? text.substr(random() % (text.size() - length), length)
+                                        : pick(length);
         for (unsigned options : optionSets) {
             ASSERT_EQ(AllMatches(text, pattern, options), ReferenceAll(text, pattern, options))
                 << "text '" << text << "' pattern '" << pattern << "' options " << options;

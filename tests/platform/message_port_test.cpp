@@ -6,6 +6,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "MessagePort.h"
 #include "RecordingPort.h"
@@ -124,6 +125,29 @@ TEST(QueueMessagePort, WaitAndProcessTimesOutWhenIdle) {
     });
     EXPECT_TRUE(port.WaitAndProcess(10s)) << "woken by the post, long before the timeout";
     late.join();
+}
+
+// With a batch interval posts wake nobody, yet a long wait still sees them within the
+// interval, and a worker's synchronised call is served at once.
+TEST(QueueMessagePort, BatchedPostsAreSeenWithinTheInterval) {
+    TQueueMessagePort port;
+    port.SetPostBatchInterval(5ms);
+    std::vector<int64_t> handled;
+    port.SetHandler([&handled](const TMessage& message) { handled.push_back(message.WParam); });
+    std::thread worker([&port] {
+        std::this_thread::sleep_for(20ms);
+        for (int i = 0; i < 3; ++i) port.Post({WM_USER, i, 0, {}});
+    });
+    const auto start = std::chrono::steady_clock::now();
+    while (handled.size() < 3) port.WaitAndProcess(10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "a post waited for the timeout";
+    worker.join();
+    EXPECT_EQ(handled, (std::vector<int64_t>{0, 1, 2}));
+
+    std::atomic<bool> ran{false};
+    std::thread caller([&] { port.Synchronize([&ran] { ran = true; }); });
+    while (!ran.load()) port.WaitAndProcess(10s);
+    caller.join();
 }
 
 }  // namespace
