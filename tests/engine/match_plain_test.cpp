@@ -1,9 +1,11 @@
 // The plain matching rule: a table of cases, the search-worker loop over it (no
-// overlaps), and a cross-check of the memchr scan against a position-by-position
+// overlaps), and a cross-check of the scan against a position-by-position
 // walk of the rule on random texts.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,9 +36,15 @@ int64_t ReferenceFind(std::string_view text, int64_t start, std::string_view pat
     return -1;
 }
 
-// Every match offset, each search starting just past the previous match.
-std::vector<int64_t> AllMatches(std::string_view text, std::string_view pattern, unsigned options) {
+// Every match offset, each search starting just past the previous match. The text
+// is searched in a copy with nothing after its last byte, so the sanitizer sees any
+// read past the end.
+std::vector<int64_t> AllMatches(std::string_view source, std::string_view pattern,
+                                unsigned options) {
     const TPlainSearcher searcher(pattern, options);
+    const auto copy = std::make_unique<char[]>(source.size());
+    std::copy(source.begin(), source.end(), copy.get());
+    const std::string_view text(copy.get(), source.size());
     std::vector<int64_t> found;
     for (int64_t p = searcher.Find(text.data(), static_cast<int64_t>(text.size()), 0); p >= 0;
          p = searcher.Find(text.data(), static_cast<int64_t>(text.size()),
