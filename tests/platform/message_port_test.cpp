@@ -128,7 +128,7 @@ TEST(QueueMessagePort, WaitAndProcessTimesOutWhenIdle) {
 }
 
 // With a batch interval posts wake nobody, yet a long wait still sees them within the
-// interval, and a worker's synchronised call is served at once.
+// interval, and a worker's synchronised call is still served.
 TEST(QueueMessagePort, BatchedPostsAreSeenWithinTheInterval) {
     TQueueMessagePort port;
     port.SetPostBatchInterval(5ms);
