@@ -48,16 +48,7 @@ TPlainSearcher::TPlainSearcher(std::string_view pattern, unsigned options)
         fold_[byte] = matchCase_ ? byte : UpperAscii(byte);
     }
     for (char& c : pattern_) c = static_cast<char>(fold_[static_cast<unsigned char>(c)]);
-    int best = 1 << 30;
-    for (size_t i = 0; i < pattern_.size(); ++i) {
-        const auto c = static_cast<unsigned char>(pattern_[i]);
-        const bool bothCases = !matchCase_ && LowerAscii(c) != c;
-        const int score = bothCases ? Commonness(c) + Commonness(LowerAscii(c)) : Commonness(c);
-        if (score < best) {
-            best = score;
-            rare_ = i;
-        }
-    }
+    rare_ = RarestIndex(std::string::npos);
     if (!pattern_.empty()) {
         check_ = rare_ + 1 == pattern_.size() ? 0 : pattern_.size() - 1;
         rareLow_ = static_cast<unsigned char>(pattern_[rare_]);
@@ -66,24 +57,32 @@ TPlainSearcher::TPlainSearcher(std::string_view pattern, unsigned options)
     ChoosePair();
 }
 
-// The rarest byte and the rarest other one, preferring a different value: "define"
-// is looked for as an 'f' with an 'n' two bytes on, which few places in a text have.
+// The index of the pattern's rarest byte other than the one at `skip`. With the case
+// ignored a letter turns up in both its cases, so both count. A byte equal to the one
+// at `skip` counts as common: a pair of two different values is met less often.
+size_t TPlainSearcher::RarestIndex(size_t skip) const {
+    size_t rarest = 0;
+    int best = 1 << 30;
+    for (size_t i = 0; i < pattern_.size(); ++i) {
+        if (i == skip) continue;
+        const auto c = static_cast<unsigned char>(pattern_[i]);
+        const bool bothCases = !matchCase_ && LowerAscii(c) != c;
+        int score = bothCases ? Commonness(c) + Commonness(LowerAscii(c)) : Commonness(c);
+        if (skip < pattern_.size() && pattern_[i] == pattern_[skip]) score += 1000;
+        if (score < best) {
+            best = score;
+            rarest = i;
+        }
+    }
+    return rarest;
+}
+
+// The rarest byte and the rarest other one: "define" is looked for as an 'f' with an
+// 'n' two bytes on, which few places in a text have.
 void TPlainSearcher::ChoosePair() {
 #if KW_PAIR_SCAN
     if (pattern_.size() < 2) return;
-    const auto rareByte = static_cast<unsigned char>(pattern_[rare_]);
-    size_t second = rare_ == 0 ? 1 : 0;
-    int best = 1 << 30;
-    for (size_t i = 0; i < pattern_.size(); ++i) {
-        const auto c = static_cast<unsigned char>(pattern_[i]);
-        if (i == rare_) continue;
-        const int score = Commonness(c) + (c == rareByte ? 1000 : 0);
-        if (score < best) {
-            best = score;
-            second = i;
-        }
-    }
-    pairAt_ = {rare_, second};
+    pairAt_ = {rare_, RarestIndex(rare_)};
     for (size_t k = 0; k < 2; ++k) {
         const auto c = static_cast<unsigned char>(pattern_[pairAt_[k]]);
         const bool folded = !matchCase_ && IsAsciiLetter(c);

@@ -45,6 +45,7 @@ class TPlainSearcher {
     bool Accepts(const unsigned char* text, int64_t size, int64_t start, int64_t p) const;
     const unsigned char* NextCandidate(const unsigned char* from, const unsigned char* limit) const;
     int64_t NextPairCandidate(const unsigned char* text, int64_t p, int64_t last) const;
+    size_t RarestIndex(size_t skip) const;
     void ChoosePair();
 
     std::string pattern_;  // upper-cased when the case is ignored

@@ -78,7 +78,8 @@ class TQueueMessagePort : public IMessagePort {
     // From now on a Post does not wake a sleeping WaitAndProcess, which instead looks at
     // the queue at least every `interval`: a worker posting one message per file then
     // costs no wake-up per file. Synchronised calls still wake it at once, as a worker
-    // waits for them. Zero (the default) wakes on every post.
+    // waits for them. Zero (the default) wakes on every post. Set it before any worker
+    // can post.
     void SetPostBatchInterval(std::chrono::milliseconds interval) { batchInterval_ = interval; }
 
     bool IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
