@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "AceReader.h"
+#include "engine/archive/ace/AceReader.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {

@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "JobMessages.h"
-#include "LangText.h"
-#include "QtMessagePort.h"
-#include "ResultsModel.h"
-#include "ResultsPane.h"
-#include "Settings.h"
-#include "ThreadReplace.h"
-#include "uLog.h"
-#include "uThreads.h"
-#include "uTypeDef.h"
+#include "engine/job/JobController.h"
+#include "engine/job/JobMessages.h"
+#include "engine/job/ResultLog.h"
+#include "engine/replace/ReplaceWorker.h"
+#include "foundation/LangText.h"
+#include "foundation/OptionsRecord.h"
+#include "foundation/Settings.h"
+#include "ui/QtMessagePort.h"
+#include "ui/ResultsModel.h"
+#include "ui/ResultsPane.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "RegExpr.h"
+#include "patterns/RegExpr.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "RegExpr.h"
+#include "patterns/RegExpr.h"
 
 namespace {
 

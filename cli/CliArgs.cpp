@@ -1,13 +1,13 @@
 // Reading kwcli's command line. Short flags may be bundled (-cwr); `--` ends the
 // options, so a FIND that starts with '-' can still be given.
 
-#include "CliArgs.h"
+#include "cli/CliArgs.h"
 
 #include <algorithm>
 #include <iterator>
 #include <string_view>
 
-#include "uTypeDef.h"
+#include "foundation/OptionsRecord.h"
 
 namespace kw {
 

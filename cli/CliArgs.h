@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "KwException.h"
+#include "platform/KwException.h"
 
 namespace kw {
 

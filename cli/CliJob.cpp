@@ -1,6 +1,6 @@
 // kwcli's job: preparing the controller, draining its messages, Ctrl-C, reporting.
 
-#include "CliJob.h"
+#include "cli/CliJob.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,21 +11,21 @@
 #include <utility>
 #include <vector>
 
-#include "CliOutput.h"
-#include "FileSystem.h"
-#include "JobMessages.h"
-#include "LangText.h"
-#include "MessagePort.h"
-#include "RegExpr.h"
-#include "Settings.h"
-#include "TerminalPassword.h"
-#include "ThreadReplace.h"
-#include "_Masks.h"
-#include "uEscClass.h"
-#include "uLog.h"
-#include "uResID.h"
-#include "uThreads.h"
-#include "uTypeDef.h"
+#include "cli/CliOutput.h"
+#include "cli/TerminalPassword.h"
+#include "engine/job/JobController.h"
+#include "engine/job/JobMessages.h"
+#include "engine/job/ResultLog.h"
+#include "engine/replace/ReplaceWorker.h"
+#include "escape/EscapeDecoder.h"
+#include "foundation/LangText.h"
+#include "foundation/OptionsRecord.h"
+#include "foundation/Settings.h"
+#include "foundation/TextIds.h"
+#include "patterns/FileMasks.h"
+#include "patterns/RegExpr.h"
+#include "platform/FileSystem.h"
+#include "platform/MessagePort.h"
 
 namespace kw {
 

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "CliArgs.h"
+#include "cli/CliArgs.h"
 
 namespace kw {
 

@@ -1,7 +1,7 @@
 // Printing results as kwcli's contract fixes them: PATH<TAB>HITS, and with --matches
 // <TAB>OFFSET<TAB>LENGTH<TAB>STARTLINE<TAB>ENDLINE plus <TAB>START,LENGTH per group.
 
-#include "CliOutput.h"
+#include "cli/CliOutput.h"
 
 #include <algorithm>
 #include <charconv>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "uMList.h"
+#include "engine/search/MatchList.h"
 
 namespace kw {
 

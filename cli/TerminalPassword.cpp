@@ -1,6 +1,6 @@
 // Reads a password from /dev/tty with echo off, so neither the screen nor a pipe on
 // standard input ever carries it.
-#include "TerminalPassword.h"
+#include "cli/TerminalPassword.h"
 
 #include <fcntl.h>
 #include <termios.h>

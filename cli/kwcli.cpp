@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "CliArgs.h"
-#include "CliJob.h"
-#include "Settings.h"
+#include "cli/CliArgs.h"
+#include "cli/CliJob.h"
+#include "foundation/Settings.h"
 
 int main(int argc, char** argv) {
     using namespace kw;

@@ -1,14 +1,14 @@
 // Texts by number from the language file, and the message boxes that take their
 // title, and by default their icon, from a text number.
-#include "LangText.h"
+#include "foundation/LangText.h"
 
 #include <atomic>
 #include <cstdio>
 #include <mutex>
 
-#include "Settings.h"
-#include "uEscStr.h"
-#include "uResID.h"
+#include "escape/Escapes.h"
+#include "foundation/Settings.h"
+#include "foundation/TextIds.h"
 
 namespace kw {
 

@@ -9,8 +9,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "DateTime.h"
-#include "TextFormat.h"
+#include "platform/DateTime.h"
+#include "platform/TextFormat.h"
 
 namespace kw {
 

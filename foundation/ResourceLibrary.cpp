@@ -1,13 +1,13 @@
 // Loading ZqRes beside the program and reading it through its four C exports.
 
-#include "ResourceLibrary.h"
+#include "foundation/ResourceLibrary.h"
 
 #include <cstring>
 #include <type_traits>
 
-#include "../resources/ZqRes.h"
-#include "Settings.h"
-#include "SharedLibrary.h"
+#include "foundation/Settings.h"
+#include "platform/SharedLibrary.h"
+#include "resources/ZqRes.h"
 
 namespace kw {
 

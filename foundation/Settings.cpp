@@ -1,13 +1,13 @@
 // The start-up step: builds the paths beside the program, opens the settings and
 // language files and reads the two settings the rest of the start needs.
-#include "Settings.h"
+#include "foundation/Settings.h"
 
 #include <filesystem>
 #include <mutex>
 
-#include "LangText.h"
-#include "ProgramPath.h"
-#include "uEscStr.h"
+#include "escape/Escapes.h"
+#include "foundation/LangText.h"
+#include "platform/ProgramPath.h"
 
 namespace kw {
 

@@ -9,7 +9,7 @@
 #include <shared_mutex>
 #include <string>
 
-#include "IniFile.h"
+#include "platform/IniFile.h"
 
 namespace kw {
 

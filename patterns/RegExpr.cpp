@@ -2,11 +2,11 @@
 // the input and starting runs, group positions, errors worded with language texts, and
 // the group lister used to count an expression's groups.
 
-#include "RegExpr.h"
+#include "patterns/RegExpr.h"
 
 #include <cstring>
 
-#include "LangText.h"
+#include "foundation/LangText.h"
 
 namespace kw {
 

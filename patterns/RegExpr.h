@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "KwException.h"
-#include "RegExprProgram.h"
+#include "patterns/RegExprProgram.h"
+#include "platform/KwException.h"
 
 namespace kw {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "RegExpr.h"
-#include "RegExprProgram.h"
+#include "patterns/RegExpr.h"
+#include "patterns/RegExprProgram.h"
 
 namespace kw::regexpr {
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "RegExpr.h"
+#include "patterns/RegExpr.h"
 
 namespace kw {
 

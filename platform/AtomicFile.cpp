@@ -1,6 +1,6 @@
 // One-step replacement of a file's contents through a temporary file beside it.
 
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -15,7 +15,7 @@
 #include <thread>
 #include <utility>
 
-#include "FileInternals.h"
+#include "platform/FileInternals.h"
 
 namespace kw {
 namespace detail {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "KwException.h"
+#include "platform/KwException.h"
 
 namespace kw {
 

@@ -1,13 +1,13 @@
 // Date-time values, file times and their formatting. Calendar arithmetic is the
 // proleptic Gregorian calendar; local time comes from the C library's time zone.
 
-#include "DateTime.h"
+#include "platform/DateTime.h"
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
 
-#include "KwException.h"
+#include "platform/KwException.h"
 
 namespace kw {
 namespace {

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string>
 
-#include "DateTime.h"
+#include "platform/DateTime.h"
 
 namespace kw {
 namespace {

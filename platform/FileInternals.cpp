@@ -1,6 +1,6 @@
 // POSIX helpers shared by the platform's sources.
 
-#include "FileInternals.h"
+#include "platform/FileInternals.h"
 
 #include <limits.h>
 #include <unistd.h>

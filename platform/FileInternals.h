@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "KwException.h"
+#include "platform/KwException.h"
 
 namespace kw::detail {
 

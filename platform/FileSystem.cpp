@@ -1,6 +1,6 @@
 // Files, folders, attributes and listings on POSIX.
 
-#include "FileSystem.h"
+#include "platform/FileSystem.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "FileInternals.h"
+#include "platform/FileInternals.h"
 
 namespace kw {
 namespace {

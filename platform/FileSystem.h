@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "DateTime.h"
-#include "KwException.h"
+#include "platform/DateTime.h"
+#include "platform/KwException.h"
 
 namespace kw {
 

@@ -3,7 +3,7 @@
 // trimmed text before the first "="; a line whose first non-blank is ";" is a comment;
 // every other line is kept untouched. Before the first section nothing is seen.
 
-#include "IniFile.h"
+#include "platform/IniFile.h"
 
 #include <cerrno>
 #include <charconv>
@@ -13,8 +13,8 @@
 #include <optional>
 #include <unordered_set>
 
-#include "AtomicFile.h"
-#include "FileSystem.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
 
 namespace kw {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "KwException.h"
+#include "platform/KwException.h"
 
 namespace kw {
 

@@ -1,6 +1,6 @@
 // POSIX side of TMappedView: open, fstat, read or mmap, munmap.
 
-#include "MappedView.h"
+#include "platform/MappedView.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,7 +1,7 @@
 // TQueueMessagePort: a mutex-guarded queue of messages and synchronised calls that
 // the main thread drains.
 
-#include "MessagePort.h"
+#include "platform/MessagePort.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // The running program's folder, from the link the kernel keeps for every process.
 
-#include "ProgramPath.h"
+#include "platform/ProgramPath.h"
 
-#include "FileInternals.h"
-#include "FileSystem.h"
+#include "platform/FileInternals.h"
+#include "platform/FileSystem.h"
 
 namespace kw {
 

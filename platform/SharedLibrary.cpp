@@ -1,6 +1,6 @@
 // Run-time loading of shared libraries through the system's dynamic loader.
 
-#include "SharedLibrary.h"
+#include "platform/SharedLibrary.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,6 +1,6 @@
 // Temporary files named "~KW..." in the user's temporary folder, made with mkstemp.
 
-#include "TempFiles.h"
+#include "platform/TempFiles.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "FileInternals.h"
+#include "platform/FileInternals.h"
 
 namespace kw {
 namespace {

@@ -1,7 +1,7 @@
 // FormatText and the locale's number punctuation. Numbers are converted with
 // std::to_chars, which ignores the C library locale a GUI toolkit may have switched.
 
-#include "TextFormat.h"
+#include "platform/TextFormat.h"
 
 #include <algorithm>
 #include <cctype>

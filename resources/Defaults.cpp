@@ -1,12 +1,12 @@
 // Writing the default templates and palettes through the program's own INI rules, so
 // the program sees them at its next read without reopening its settings object.
 
-#include "Defaults.h"
+#include "resources/Defaults.h"
 
 #include <array>
 #include <cstdint>
 
-#include "IniFile.h"
+#include "platform/IniFile.h"
 
 namespace kw::res {
 namespace {

@@ -1,7 +1,7 @@
 // The library's two string tables: HTML entity names (1000 + code) and character
 // names (2000 + code), with 1000 itself the text for a character without a name.
 
-#include "ResourceStrings.h"
+#include "resources/ResourceStrings.h"
 
 #include <algorithm>
 #include <array>

@@ -1,13 +1,13 @@
 // The four exports of the resource library. Nothing may leave them as an exception:
 // the caller is another module, possibly built by another compiler.
 
-#include "ZqRes.h"
+#include "resources/ZqRes.h"
 
 #include <cstring>
 
-#include "Defaults.h"
-#include "ResourceData.h"
-#include "ResourceStrings.h"
+#include "resources/Defaults.h"
+#include "resources/ResourceData.h"
+#include "resources/ResourceStrings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The static command table and the action list of the main window.
 
-#include "CommandTable.h"
+#include "ui/CommandTable.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
 // Input histories: reading, writing and reordering.
 
-#include "InputHistory.h"
+#include "ui/InputHistory.h"
 
 #include <algorithm>
 
-#include "IniFile.h"
+#include "platform/IniFile.h"
 
 namespace kw {
 

@@ -1,6 +1,6 @@
 // The flat menu look: Fusion with a light style sheet for menus and tool bars.
 
-#include "MenuStyle.h"
+#include "ui/MenuStyle.h"
 
 #include <QApplication>
 #include <QString>

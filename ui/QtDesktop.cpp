@@ -1,13 +1,13 @@
 // TQtDesktop: QProcess::startDetached and QDesktopServices.
 
-#include "QtDesktop.h"
+#include "ui/QtDesktop.h"
 
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStringList>
 #include <QUrl>
 
-#include "KwException.h"
+#include "platform/KwException.h"
 
 namespace kw {
 

@@ -2,7 +2,7 @@
 // other programs started directly with their arguments (never through a shell).
 #pragma once
 
-#include "uLog.h"
+#include "engine/job/ResultLog.h"
 
 namespace kw {
 

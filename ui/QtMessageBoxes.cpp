@@ -1,6 +1,6 @@
 // TQtMessageBoxes: maps the desktop API's box flags onto QMessageBox.
 
-#include "QtMessageBoxes.h"
+#include "ui/QtMessageBoxes.h"
 
 #include <QMessageBox>
 #include <utility>

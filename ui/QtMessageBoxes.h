@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "LangText.h"
+#include "foundation/LangText.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
 // TQtMessagePort: the plain message queue, drained on the Qt main thread by one
 // coalesced queued call.
 
-#include "QtMessagePort.h"
+#include "ui/QtMessagePort.h"
 
 #include <QMetaObject>
 

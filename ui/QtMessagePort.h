@@ -9,7 +9,7 @@
 #include <exception>
 #include <functional>
 
-#include "MessagePort.h"
+#include "platform/MessagePort.h"
 
 namespace kw {
 

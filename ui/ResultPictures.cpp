@@ -1,14 +1,14 @@
 // Pictures of the results list: fixed ones from the resource library, file icons through
 // the desktop's icon theme keyed by icon name, and the status bar's indicator.
-#include "ResultPictures.h"
+#include "ui/ResultPictures.h"
 
 #include <QFileInfo>
 #include <QPixmap>
 #include <deque>
 
-#include "JobRecords.h"
-#include "ResourceLibrary.h"
-#include "uMList.h"
+#include "engine/job/JobRecords.h"
+#include "engine/search/MatchList.h"
+#include "foundation/ResourceLibrary.h"
 
 namespace kw {
 namespace {

@@ -1,11 +1,11 @@
 // The results list's rows: formats, the comparison rules, batches and sorting.
-#include "ResultsModel.h"
+#include "ui/ResultsModel.h"
 
 #include <algorithm>
 #include <numeric>
 
-#include "ResultPictures.h"
-#include "TextFormat.h"
+#include "platform/TextFormat.h"
+#include "ui/ResultPictures.h"
 
 namespace kw {
 namespace {

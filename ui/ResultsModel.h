@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "DateTime.h"
+#include "platform/DateTime.h"
 
 namespace kw {
 

@@ -1,6 +1,6 @@
 // The results list's reactions to the job controller's messages, its batches of found
 // files, sorting, selection hints, the status bar and the end-of-job steps.
-#include "ResultsPane.h"
+#include "ui/ResultsPane.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -11,16 +11,16 @@
 #include <climits>
 #include <filesystem>
 
-#include "JobMessages.h"
-#include "KwException.h"
-#include "LangText.h"
-#include "ResultPictures.h"
-#include "ResultsModel.h"
-#include "Settings.h"
-#include "StatusPanels.h"
-#include "uLog.h"
-#include "uThreads.h"
-#include "uTypeDef.h"
+#include "engine/job/JobController.h"
+#include "engine/job/JobMessages.h"
+#include "engine/job/ResultLog.h"
+#include "foundation/LangText.h"
+#include "foundation/OptionsRecord.h"
+#include "foundation/Settings.h"
+#include "platform/KwException.h"
+#include "ui/ResultPictures.h"
+#include "ui/ResultsModel.h"
+#include "ui/StatusPanels.h"
 
 namespace kw {
 namespace {

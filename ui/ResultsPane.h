@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "MessagePort.h"
+#include "platform/MessagePort.h"
 
 class QStatusBar;
 class QTableView;

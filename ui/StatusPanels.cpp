@@ -1,5 +1,5 @@
 // The four-panel status bar and its busy/idle indicator.
-#include "StatusPanels.h"
+#include "ui/StatusPanels.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,6 +1,6 @@
 // Rasterising point-test shapes with 4 x 4 supersampling, and the stroke font.
 
-#include "Canvas.h"
+#include "resources/generator/Canvas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Canvas.h"
-#include "Encoders.h"
-#include "ResourceLibrary.h"
+#include "foundation/ResourceLibrary.h"
+#include "resources/generator/Canvas.h"
+#include "resources/generator/Encoders.h"
 
 namespace {
 

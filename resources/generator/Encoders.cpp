@@ -1,7 +1,7 @@
 // PNG, JPEG and WAVE writers for the generated pictures and sounds, and the readers
 // the contact sheet uses to check them.
 
-#include "Encoders.h"
+#include "resources/generator/Encoders.h"
 
 #include <jpeglib.h>
 

@@ -3,13 +3,13 @@
 // the status indicator, the tip and splash pictures, the splash's JPEG glyph strip and
 // close button, and two short generated tones.
 
-#include "Pictures.h"
+#include "resources/generator/Pictures.h"
 
 #include <cmath>
 #include <functional>
 #include <numbers>
 
-#include "Canvas.h"
+#include "resources/generator/Canvas.h"
 
 namespace kw::gen {
 namespace {

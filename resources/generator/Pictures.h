@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Encoders.h"
+#include "resources/generator/Encoders.h"
 
 namespace kw::gen {
 

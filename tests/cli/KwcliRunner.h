@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "TestSettings.h"
+#include "tests/support/TestSettings.h"
 
 extern char** environ;
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "LangText.h"
-#include "Settings.h"
+#include "foundation/LangText.h"
+#include "foundation/Settings.h"
 
 namespace kw::test {
 

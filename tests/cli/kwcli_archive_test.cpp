@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "KwcliRunner.h"
-#include "KwcliTexts.h"
+#include "tests/cli/KwcliRunner.h"
+#include "tests/cli/KwcliTexts.h"
 
 namespace kw::test {
 namespace {

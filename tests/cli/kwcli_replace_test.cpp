@@ -11,9 +11,9 @@
 #include <random>
 #include <string>
 
-#include "FileSystem.h"
-#include "KwcliRunner.h"
-#include "KwcliTexts.h"
+#include "platform/FileSystem.h"
+#include "tests/cli/KwcliRunner.h"
+#include "tests/cli/KwcliTexts.h"
 
 namespace kw::test {
 namespace {

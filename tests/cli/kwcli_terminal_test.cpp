@@ -17,8 +17,8 @@
 #include <fstream>
 #include <string>
 
-#include "KwcliRunner.h"
-#include "KwcliTexts.h"
+#include "tests/cli/KwcliRunner.h"
+#include "tests/cli/KwcliTexts.h"
 
 namespace kw::test {
 namespace {

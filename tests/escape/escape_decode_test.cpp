@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "uEscClass.h"
-#include "uEscStr.h"
+#include "escape/EscapeDecoder.h"
+#include "escape/Escapes.h"
 
 namespace kw {
 namespace {

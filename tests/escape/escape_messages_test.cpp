@@ -8,8 +8,8 @@
 #include <map>
 #include <thread>
 
-#include "uEscClass.h"
-#include "uEscStr.h"
+#include "escape/EscapeDecoder.h"
+#include "escape/Escapes.h"
 
 namespace kw {
 namespace {

@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "DateTime.h"
-#include "IniFile.h"
-#include "KwException.h"
-#include "TextFormat.h"
-#include "uEscStr.h"
+#include "escape/Escapes.h"
+#include "platform/DateTime.h"
+#include "platform/IniFile.h"
+#include "platform/KwException.h"
+#include "platform/TextFormat.h"
 
 namespace kw {
 namespace {

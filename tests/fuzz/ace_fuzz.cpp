@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "AceReader.h"
+#include "engine/archive/ace/AceReader.h"
 
 namespace {
 

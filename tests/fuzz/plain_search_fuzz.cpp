@@ -12,8 +12,8 @@
 #include <memory>
 #include <string_view>
 
-#include "PlainReference.h"
-#include "PlainSearch.h"
+#include "engine/search/PlainSearch.h"
+#include "tests/support/PlainReference.h"
 
 namespace {
 

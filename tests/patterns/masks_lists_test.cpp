@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "TestSettings.h"
-#include "_Masks.h"
-#include "uEscClass.h"
+#include "escape/EscapeDecoder.h"
+#include "patterns/FileMasks.h"
+#include "tests/support/TestSettings.h"
 
 namespace kw {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "_Masks.h"
+#include "patterns/FileMasks.h"
 
 namespace kw {
 namespace {

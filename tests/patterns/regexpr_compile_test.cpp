@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "RegExpr.h"
-#include "TestSettings.h"
+#include "patterns/RegExpr.h"
+#include "tests/support/TestSettings.h"
 
 namespace kw {
 namespace {

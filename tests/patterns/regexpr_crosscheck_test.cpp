@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "RegExpr.h"
-#include "RegExprReference.h"
+#include "patterns/RegExpr.h"
+#include "tests/patterns/RegExprReference.h"
 
 namespace kw {
 namespace {

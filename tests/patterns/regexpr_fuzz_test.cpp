@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "RegExpr.h"
+#include "patterns/RegExpr.h"
 
 namespace kw {
 namespace {

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "RegExpr.h"
-#include "TestSettings.h"
+#include "patterns/RegExpr.h"
+#include "tests/support/TestSettings.h"
 
 namespace kw {
 namespace {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "RegExpr.h"
+#include "patterns/RegExpr.h"
 
 namespace kw {
 namespace {

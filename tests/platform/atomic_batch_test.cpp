@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "AtomicFile.h"
-#include "PlatformTestSupport.h"
+#include "platform/AtomicFile.h"
+#include "tests/platform/PlatformTestSupport.h"
 
 namespace kw {
 namespace {

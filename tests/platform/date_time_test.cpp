@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "DateTime.h"
-#include "KwException.h"
-#include "PlatformTestSupport.h"
+#include "platform/DateTime.h"
+#include "platform/KwException.h"
+#include "tests/platform/PlatformTestSupport.h"
 
 namespace kw {
 namespace {

@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <map>
 
-#include "AtomicFile.h"
-#include "FileSystem.h"
-#include "PlatformTestSupport.h"
-#include "ProgramPath.h"
-#include "TempFiles.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
+#include "platform/ProgramPath.h"
+#include "platform/TempFiles.h"
+#include "tests/platform/PlatformTestSupport.h"
 
 namespace kw {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <climits>
 
-#include "IniFile.h"
-#include "PlatformTestSupport.h"
+#include "platform/IniFile.h"
+#include "tests/platform/PlatformTestSupport.h"
 
 namespace kw {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <random>
 
-#include "IniFile.h"
-#include "PlatformTestSupport.h"
+#include "platform/IniFile.h"
+#include "tests/platform/PlatformTestSupport.h"
 
 namespace kw {
 namespace {

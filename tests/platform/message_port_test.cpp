@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "MessagePort.h"
-#include "RecordingPort.h"
+#include "platform/MessagePort.h"
+#include "tests/support/RecordingPort.h"
 
 namespace kw {
 namespace {

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 
-#include "TextFormat.h"
+#include "platform/TextFormat.h"
 
 namespace kw {
 namespace {

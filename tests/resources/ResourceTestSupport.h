@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ResourceLibrary.h"
+#include "foundation/ResourceLibrary.h"
 
 namespace kw::test {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <set>
 
-#include "ResourceLibrary.h"
-#include "ResourceTestSupport.h"
-#include "SharedLibrary.h"
+#include "foundation/ResourceLibrary.h"
+#include "platform/SharedLibrary.h"
+#include "tests/resources/ResourceTestSupport.h"
 
 namespace kw {
 namespace {

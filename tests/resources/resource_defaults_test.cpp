@@ -7,11 +7,11 @@
 
 #include <filesystem>
 
-#include "IniFile.h"
-#include "ResourceLibrary.h"
-#include "ResourceTestSupport.h"
-#include "SharedLibrary.h"
-#include "TestSettings.h"
+#include "foundation/ResourceLibrary.h"
+#include "platform/IniFile.h"
+#include "platform/SharedLibrary.h"
+#include "tests/resources/ResourceTestSupport.h"
+#include "tests/support/TestSettings.h"
 
 namespace kw {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <set>
 
-#include "ResourceLibrary.h"
-#include "ResourceTestSupport.h"
-#include "SharedLibrary.h"
-#include "TextFormat.h"
+#include "foundation/ResourceLibrary.h"
+#include "platform/SharedLibrary.h"
+#include "platform/TextFormat.h"
+#include "tests/resources/ResourceTestSupport.h"
 
 namespace kw {
 namespace {

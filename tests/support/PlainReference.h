@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "PlainSearch.h"
+#include "engine/search/PlainSearch.h"
 
 namespace kw::test {
 

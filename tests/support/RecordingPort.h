@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "MessagePort.h"
+#include "platform/MessagePort.h"
 
 namespace kw::test {
 

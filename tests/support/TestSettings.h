@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "Settings.h"
+#include "foundation/Settings.h"
 
 namespace kw::test {
 

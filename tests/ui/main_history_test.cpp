@@ -2,9 +2,9 @@
 // brackets that keep blanks, and the default filters ahead of the user's own.
 #include <QtTest>
 
-#include "IniFile.h"
-#include "InputHistory.h"
-#include "TestSettings.h"
+#include "platform/IniFile.h"
+#include "tests/support/TestSettings.h"
+#include "ui/InputHistory.h"
 
 using namespace kw;
 

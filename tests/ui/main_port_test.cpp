@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "QtMessagePort.h"
+#include "ui/QtMessagePort.h"
 
 using namespace kw;
 

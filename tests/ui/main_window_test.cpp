@@ -8,22 +8,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
-#include <QThread>
 #include <QTableView>
+#include <QThread>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 
-#include "CommandTable.h"
-#include "QtMessagePort.h"
-#include "ResultsModel.h"
-#include "ThreadReplace.h"
-#include "frmMain.h"
-#include "main_fixture.h"
-#include "uLog.h"
-#include "uThreads.h"
+#include "engine/job/JobController.h"
+#include "engine/job/ResultLog.h"
+#include "engine/replace/ReplaceWorker.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "ui/CommandTable.h"
+#include "ui/MainWindow.h"
+#include "ui/QtMessagePort.h"
+#include "ui/ResultsModel.h"
 
 using namespace kw;
 using namespace kw::test;

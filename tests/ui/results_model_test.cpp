@@ -4,9 +4,9 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "ResultPictures.h"
-#include "TextFormat.h"
-#include "results_fixture.h"
+#include "platform/TextFormat.h"
+#include "tests/ui/ResultsFixture.h"
+#include "ui/ResultPictures.h"
 
 using namespace kw;
 using namespace kw::test;

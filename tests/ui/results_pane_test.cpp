@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "Backups.h"
-#include "ResultPictures.h"
-#include "StatusPanels.h"
-#include "results_fixture.h"
+#include "engine/replace/Backups.h"
+#include "tests/ui/ResultsFixture.h"
+#include "ui/ResultPictures.h"
+#include "ui/StatusPanels.h"
 
 using namespace kw;
 using namespace kw::test;

@@ -6,10 +6,10 @@
 #include <exception>
 #include <memory>
 
-#include "QtMessageBoxes.h"
-#include "Settings.h"
-#include "frmMain.h"
-#include "uTypeDef.h"
+#include "foundation/OptionsRecord.h"
+#include "foundation/Settings.h"
+#include "ui/MainWindow.h"
+#include "ui/QtMessageBoxes.h"
 
 #ifndef KW_VERSION
 #define KW_VERSION "0.0.0"

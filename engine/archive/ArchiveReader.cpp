@@ -1,0 +1,260 @@
+// Archive kind detection, member masks, and the password and listing rules that
+// every reader shares.
+#include "engine/archive/ArchiveReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "engine/archive/AceArchiveReader.h"
+#include "engine/archive/LibarchiveReader.h"
+#include "engine/archive/RarHeaders.h"
+#include "engine/archive/ace/AceReader.h"
+#include "engine/job/JobRecords.h"
+#include "patterns/FileMasks.h"
+
+namespace kw {
+
+namespace {
+
+constexpr uint64_t kZipTailScan = 22 + 65535;  // end record plus the longest comment
+
+std::string ReadAt(std::ifstream& in, uint64_t offset, size_t size) {
+    std::string bytes(size, '\0');
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
+}
+
+bool StartsWith(const std::string& bytes, std::string_view prefix) {
+    return bytes.size() >= prefix.size() && bytes.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A ZIP end record near the end of the file whose comment length fits the file.
+bool HasZipEndRecord(std::ifstream& in, uint64_t size) {
+    uint64_t from = size > kZipTailScan ? size - kZipTailScan : 0;
+    std::string tail = ReadAt(in, from, static_cast<size_t>(size - from));
+    for (size_t at = tail.rfind("PK\x05\x06"); at != std::string::npos && at + 22 <= tail.size();
+         at = at == 0 ? std::string::npos : tail.rfind("PK\x05\x06", at - 1)) {
+        size_t comment = size_t(uint8_t(tail[at + 20]) | uint8_t(tail[at + 21]) << 8);
+        if (at + 22 + comment == tail.size()) return true;
+    }
+    return false;
+}
+
+int DetectZip(std::ifstream& in, uint64_t size, const std::string& head) {
+    if (StartsWith(head, "PK\x03\x04") || StartsWith(head, "PK\x07\x08PK\x03\x04")) return atZip;
+    if (StartsWith(head, "PK\x05\x06") && HasZipEndRecord(in, size)) return atZip;
+    bool program = StartsWith(head, "MZ") || StartsWith(head,
+                                                        "\x7F"
+                                                        "ELF");
+    return program && HasZipEndRecord(in, size) ? atZipExe : 0;
+}
+
+}  // namespace
+
+int DetectArcType(const std::string& path) {
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return 0;
+        in.seekg(0, std::ios::end);
+        uint64_t size = static_cast<uint64_t>(in.tellg());
+        std::string head = ReadAt(in, 0, 8);
+        if (std::optional<rar::TRarStart> start = rar::FindRarStart(path, false)) return atRar;
+        if (int zip = DetectZip(in, size, head)) return zip;
+        if (int ace = TAceArchive::Detect(path)) return ace;
+        if (rar::FindRarStart(path, true)) return atRarExe;
+    } catch (const std::exception&) {
+        // An unreadable file is simply no archive.
+    }
+    return 0;
+}
+
+bool IsAcceptedArcType(int arcType) {
+    switch (arcType) {
+        case atAce:
+        case atAceExe:
+        case atRar:
+        case atRarExe:
+        case atZip:
+        case atZipExe:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::optional<std::string> MemberExtension(const std::string& memberName) {
+    size_t slash = memberName.find_last_of("/\\");
+    std::string base = slash == std::string::npos ? memberName : memberName.substr(slash + 1);
+    size_t dot = base.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == base.size()) return std::nullopt;
+    std::string ext = base.substr(dot);
+    for (unsigned char c : ext)
+        if (c < 0x20 || c == 0x7F || c == ':') return std::nullopt;
+    return ext;
+}
+
+// ---- TMemberMask
+
+struct TMemberMask::TCompiled {
+    explicit TCompiled(const std::string& text) : All(text == "*" || text == "*.*") {
+        if (!All) Mask.emplace(text);
+    }
+    bool All;
+    std::optional<TMask> Mask;
+};
+
+TMemberMask::TMemberMask(const std::string& mask) : mask_(std::make_shared<TCompiled>(mask)) {}
+
+bool TMemberMask::Matches(const std::string& name) const {
+    return mask_->All || mask_->Mask->MatchName(name);
+}
+
+// ---- TArcReader
+
+void TArcReader::ReportError(const std::string& member, const EArchiveError& error) {
+    if (auto refused = dynamic_cast<const EArcRefused*>(&error)) {
+        int reason = static_cast<int>(refused->Refusal);
+        if (std::find(reported_.begin(), reported_.end(), reason) != reported_.end()) return;
+        reported_.push_back(reason);
+    }
+    if (Events.OnError) Events.OnError(member, error);
+}
+
+void TArcReader::List(const TMemberMask& mask,
+                      const std::function<void(const TArcMember&)>& onMember) {
+    tested_.resize(members_.size(), TTest::Unknown);
+    for (size_t i = 0; i < members_.size(); ++i) {
+        const TArcMember& m = members_[i];
+        if (!mask.Matches(m.Name)) continue;
+        try {
+            CheckReadable(i);
+        } catch (const EArchiveError& e) {
+            ReportError(m.Name, e);
+            continue;
+        }
+        if (m.Encrypted && !Unlock(i)) continue;
+        onMember(m);
+    }
+}
+
+// Known passwords first, then the user's answers until one opens the member or the
+// answer is empty.
+bool TArcReader::Unlock(size_t index) {
+    if (tested_[index] != TTest::Unknown) return tested_[index] == TTest::Opened;
+    tested_[index] = TTest::Failed;
+    std::vector<std::string> known = passwords_;
+    known.insert(known.end(), found_.begin(), found_.end());
+    for (const std::string& password : known) {
+        TTest result = TryPassword(index, password);
+        if (result != TTest::Unknown) return result == TTest::Opened;
+    }
+    while (!cancelled_ && Events.OnGetPassword) {
+        std::optional<std::string> answer = Events.OnGetPassword(members_[index].Name);
+        if (!answer || answer->empty()) {
+            cancelled_ = true;
+            break;
+        }
+        TTest result = TryPassword(index, *answer);
+        if (result != TTest::Unknown) return result == TTest::Opened;
+    }
+    return false;
+}
+
+// Opened, Failed for damage that no password mends (reported), Unknown for a wrong
+// password.
+TArcReader::TTest TArcReader::TryPassword(size_t index, const std::string& password) {
+    try {
+        ReadMember(index, password, [](const char*, size_t) {});
+    } catch (const EArchiveError& e) {
+        if (e.Kind == TAceErrorKind::WrongPassword || e.Kind == TAceErrorKind::PasswordCancelled)
+            return TTest::Unknown;
+        ReportError(members_[index].Name, e);
+        return TTest::Failed;
+    }
+    tested_[index] = TTest::Opened;
+    if (std::find(found_.begin(), found_.end(), password) == found_.end())
+        found_.push_back(password);
+    return TTest::Opened;
+}
+
+int TArcReader::IndexOf(const std::string& name) const {
+    for (size_t i = 0; i < members_.size(); ++i)
+        if (members_[i].Name == name) return static_cast<int>(i);
+    return -1;
+}
+
+void TArcReader::Extract(const std::string& name, const TArcSink& sink) {
+    int index = IndexOf(name);
+    if (index < 0)
+        throw EArchiveError(TAceErrorKind::NoSuchMember,
+                            "The archive has no member \"" + name + "\".");
+    size_t i = static_cast<size_t>(index);
+    CheckReadable(i);
+    if (!members_[i].Encrypted) return ReadMember(i, std::nullopt, sink);
+    std::vector<std::string> known = passwords_;
+    known.insert(known.end(), found_.begin(), found_.end());
+    if (known.empty())
+        throw EArchiveError(TAceErrorKind::PasswordCancelled, "\"" + name + "\" needs a password.");
+    // With several candidates a wrong one must not leave its bytes in the sink: find
+    // the one that opens the member first.
+    if (known.size() > 1) {
+        auto it = std::find_if(known.begin(), known.end(), [&](const std::string& p) {
+            try {
+                ReadMember(i, p, [](const char*, size_t) {});
+                return true;
+            } catch (const EArchiveError& e) {
+                if (e.Kind != TAceErrorKind::WrongPassword) throw;
+                return false;
+            }
+        });
+        if (it == known.end())
+            throw EArchiveError(TAceErrorKind::WrongPassword,
+                                "No password given opens \"" + name + "\".");
+        known = {*it};
+    }
+    ReadMember(i, known.front(), sink);
+}
+
+void TArcReader::ExtractToFile(const std::string& name, const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw EArchiveError(TAceErrorKind::Io, "The file " + path + " cannot be written.");
+    try {
+        Extract(name, [&](const char* data, size_t size) {
+            if (!out.write(data, static_cast<std::streamsize>(size)))
+                throw EArchiveError(TAceErrorKind::Io, "The file " + path + " cannot be written.");
+        });
+        out.close();
+        if (!out)
+            throw EArchiveError(TAceErrorKind::Io, "The file " + path + " cannot be written.");
+    } catch (...) {
+        out.close();
+        std::ofstream(path, std::ios::binary | std::ios::trunc);  // no partial member is left
+        throw;
+    }
+}
+
+// ---- Opening
+
+std::unique_ptr<TArcReader> OpenArchive(const std::string& path, const TArcEvents& events) {
+    int type = DetectArcType(path);
+    switch (type) {
+        case atZip:
+        case atZipExe:
+        case atRar:
+        case atRarExe:
+            return OpenLibarchiveReader(path, type, events);
+        case atAce:
+        case atAceExe:
+            return OpenAceReader(path, events);
+        default:
+            throw EArchiveError(
+                TAceErrorKind::NotAce,
+                "The file is not an archive of a supported kind (ZIP, RAR or ACE).");
+    }
+}
+
+}  // namespace kw

@@ -1,0 +1,243 @@
+// The archive worker's loop: the next unexamined archive, its kind, its members under
+// each include mask, the passwords that opened them, and its errors.
+
+#include "engine/archive/ArchiveWorker.h"
+
+#include <algorithm>
+
+#include "foundation/LangText.h"
+
+namespace kw {
+
+namespace {
+
+// Language texts of the archive errors.
+enum : int {
+    TextMissingVolume = 25002,  // volume id, archive, volume name
+    TextDamagedHeader = 25003,  // archive
+    TextArchiveError = 25004,   // file, archive, volume id, reason
+    TextNotAnArchive = 25242,
+};
+
+bool IsZipFamily(int arcType) {
+    return arcType == atZip || arcType == atZipExe;
+}
+
+bool IsHeaderDamage(const EArchiveError& error) {
+    return error.Kind == TAceErrorKind::BadHeader || error.Kind == TAceErrorKind::Truncated;
+}
+
+std::string NamePart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Index of `password` in `list`, appended when it is not there yet.
+int IndexOrAppend(std::vector<std::string>& list, const std::string& password) {
+    auto at = std::find(list.begin(), list.end(), password);
+    if (at != list.end()) return static_cast<int>(at - list.begin());
+    list.push_back(password);
+    return static_cast<int>(list.size()) - 1;
+}
+
+}  // namespace
+
+TThreadZIP::TThreadZIP(TThreadManager& manager) : TKWThread(manager) {}
+
+void TThreadZIP::Execute() {
+    while (!Manager->Aborted && !Terminated()) {
+        if (!NextArchive()) break;
+        bool removed = false;
+        try {
+            removed = ExamineArchive();
+        } catch (...) {
+            // An error ends this archive's pass only. Every pass leaves its record
+            // examined or removed, so no archive is examined twice.
+            removed = RemoveUnexamined();
+        }
+        Members.clear();
+        if (!removed) ++ArcPos;
+    }
+}
+
+// From ArcPos on, the first archive nobody has examined yet.
+bool TThreadZIP::NextArchive() {
+    std::lock_guard lock(Manager->ArchiveLock);
+    const TArcList& archives = Manager->Archives();
+    for (int i = std::max(ArcPos, 0); i < archives.Count(); ++i) {
+        if (archives.Items(i)->ArcType == atNA) {
+            ArcPos = i;
+            archivePath_ = archives.Items(i)->FileName;
+            return true;
+        }
+    }
+    ArcPos = -1;
+    return false;
+}
+
+bool TThreadZIP::ExamineArchive() {
+    Password.clear();
+    ArchiveError.clear();
+    shownError_.clear();
+    Members.clear();
+    const int detected = DetectArcType(archivePath_);
+    Recognized = detected != atNA;
+    std::unique_ptr<TArcReader> checker;
+    if (Recognized && IsAcceptedArcType(detected)) checker = OpenChecker();
+    // The record's type is what marks it examined, so a reader must give one we accept.
+    if (checker && !IsAcceptedArcType(checker->ArcType())) checker.reset();
+    if (!checker) {
+        if (ArchiveError.empty()) ArchiveError = LangText(TextNotAnArchive);
+        ReportArchiveError();
+        return RemoveArchive();
+    }
+    ListMembers(*checker);
+    if (!Members.empty()) {
+        KeepPasswords(*checker);
+        QueueMembers();
+        return false;
+    }
+    if (!ArchiveError.empty()) {
+        ReportArchiveError();
+        return RemoveArchive();
+    }
+    return false;
+}
+
+// The listing runs on this worker's own reader, outside ArchiveLock: its events ask
+// the main thread, which may itself be waiting for that lock.
+std::unique_ptr<TArcReader> TThreadZIP::OpenChecker() {
+    try {
+        return OpenArchive(archivePath_, CheckerEvents());
+    } catch (const EArchiveError& error) {
+        SetOpenError(error);
+    }
+    return nullptr;
+}
+
+void TThreadZIP::ListMembers(TArcReader& checker) {
+    {
+        std::lock_guard lock(Manager->ArchiveLock);
+        if (TArcRec* record = Manager->EditArchives().Items(ArcPos)) {
+            record->ArcType = static_cast<uint8_t>(checker.ArcType());
+        }
+        // The passwords the job has met so far are tried before the user is asked.
+        checker.SetPasswords(Manager->Passwords);
+    }
+    Cancelled = false;
+    for (const std::string& mask : Manager->IncludeMasks()) {
+        if (Manager->Aborted) break;
+        checker.List(TMemberMask(mask), [this](const TArcMember& member) {
+            // A member that several masks list is queued once.
+            std::string line = TZipFileRec{member.Name, ArcPos}.ToQueueLine();
+            if (std::find(Members.begin(), Members.end(), line) == Members.end()) {
+                Members.push_back(std::move(line));
+            }
+        });
+        if (Cancelled) break;
+    }
+}
+
+// Only passwords that opened a member are kept; a wrong answer is forgotten.
+void TThreadZIP::KeepPasswords(const TArcReader& checker) {
+    std::lock_guard lock(Manager->ArchiveLock);
+    TArcRec* record = Manager->EditArchives().Items(ArcPos);
+    const std::vector<std::string>& found = checker.FoundPasswords();
+    if (IsZipFamily(checker.ArcType())) {
+        for (const std::string& password : found) IndexOrAppend(Manager->Passwords, password);
+    } else if (record != nullptr) {
+        record->PasswordIndex =
+            found.empty() ? -1 : IndexOrAppend(Manager->Passwords, found.front());
+    }
+}
+
+void TThreadZIP::QueueMembers() {
+    TThreadManager* manager = Manager;
+    const std::vector<std::string>& lines = Members;
+    manager->Port().Synchronize([manager, &lines] { manager->AddFiles(lines); });
+    Members.clear();
+}
+
+// The records behind it move down by one; none of their members is queued yet,
+// because archives are examined in index order.
+bool TThreadZIP::RemoveArchive() {
+    std::lock_guard lock(Manager->ArchiveLock);
+    return Manager->EditArchives().Delete(ArcPos);
+}
+
+bool TThreadZIP::RemoveUnexamined() {
+    std::lock_guard lock(Manager->ArchiveLock);
+    TArcList& archives = Manager->EditArchives();
+    const TArcRec* record = archives.Items(ArcPos);
+    return record != nullptr && record->ArcType == atNA && archives.Delete(ArcPos);
+}
+
+// ---- The checker's events (this worker's thread, inside ListMembers)
+
+TArcEvents TThreadZIP::CheckerEvents() {
+    TArcEvents events;
+    events.OnGetPassword = [this](const std::string& member) { return OnGetPassword(member); };
+    events.OnMissingVolume = [this](int volumeId, const std::string& volumeName) {
+        OnMissingVolume(volumeId, volumeName);
+    };
+    events.OnError = [this](const std::string& member, const EArchiveError& error) {
+        OnError(member, error);
+    };
+    return events;
+}
+
+std::optional<std::string> TThreadZIP::OnGetPassword(const std::string& member) {
+    AskedMember = member;
+    Password.clear();
+    if (Manager->Aborted) {
+        // Nobody is asked once the user has stopped the job.
+        Cancelled = true;
+        return Password;
+    }
+    TThreadManager* manager = Manager;
+    std::string answer;
+    manager->Port().Synchronize(
+        [manager, this, &answer] { answer = manager->AskPassword(AskedMember, archivePath_); });
+    Password = std::move(answer);
+    Cancelled = Password.empty();
+    return Password;
+}
+
+void TThreadZIP::OnMissingVolume(int volumeId, const std::string& volumeName) {
+    ArchiveError = LangTextFmt(TextMissingVolume, {int64_t{volumeId}, archivePath_, volumeName});
+    ReportArchiveError();
+}
+
+void TThreadZIP::OnError(const std::string& member, const EArchiveError& error) {
+    if (member.empty() && IsHeaderDamage(error)) {
+        ArchiveError = LangTextFmt(TextDamagedHeader, {archivePath_});
+    } else {
+        const std::string file = member.empty() ? NamePart(archivePath_) : member;
+        ArchiveError =
+            LangTextFmt(TextArchiveError, {file, archivePath_, int64_t{1}, error.Message()});
+    }
+    ReportArchiveError();
+}
+
+// An archive of an accepted kind that cannot be opened at all.
+void TThreadZIP::SetOpenError(const EArchiveError& error) {
+    if (error.Kind == TAceErrorKind::NotAce || error.Kind == TAceErrorKind::Io) {
+        ArchiveError = LangText(TextNotAnArchive);
+    } else if (IsHeaderDamage(error)) {
+        ArchiveError = LangTextFmt(TextDamagedHeader, {archivePath_});
+    } else {
+        ArchiveError = LangTextFmt(
+            TextArchiveError, {NamePart(archivePath_), archivePath_, int64_t{1}, error.Message()});
+    }
+}
+
+// An error an event has shown already is not shown a second time for the archive.
+void TThreadZIP::ReportArchiveError() {
+    if (ArchiveError == shownError_) return;
+    shownError_ = ArchiveError;
+    TThreadManager* manager = Manager;
+    const std::string text = ArchiveError;
+    manager->Port().Synchronize([manager, &text] { manager->ReportArchiveError(text); });
+}
+
+}  // namespace kw

@@ -1,0 +1,162 @@
+// ACE 1.0 LZ77: code tables, the symbol loop and the sliding window. The ACE 2.0
+// mode switches that interrupt the symbol loop live in AceBlocked.cpp.
+#include "engine/archive/ace/AceDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kw::ace {
+namespace {
+
+constexpr size_t kMainSymbols = 284;  // 256 literals, 4 repeats, 23 distance widths, mode switch
+constexpr size_t kLengthSymbols = 255;
+constexpr unsigned kMaxCodeWidth = 11;
+constexpr unsigned kMaxPreWidth = 7;
+constexpr unsigned kSymRepeat = 256;
+constexpr unsigned kSymDistance = 260;
+constexpr unsigned kSymModeSwitch = 283;
+
+[[noreturn]] void ThrowCorrupt(const char* what) {
+    throw EArchiveError(TAceErrorKind::CorruptData, what);
+}
+
+}  // namespace
+
+TAceDecoder::TAceDecoder(size_t flushChunk)
+    : flushChunk_(std::max<size_t>(flushChunk, 1)), window_(new uint8_t[kWindowSize]) {}
+
+void TAceDecoder::Reset() {
+    pos_ = flushed_ = 0;
+    history_.fill(0);
+    symbolsLeft_ = 0;
+    mode_ = TMode::Lz77;
+}
+
+size_t TAceDecoder::ReadWidths(TBitReader& bits, size_t symbolCount, std::vector<uint8_t>& widths) {
+    // The archiver may send more widths than the alphabet has; they are read and
+    // take part in the sort, and a symbol beyond the alphabet is rejected when decoded.
+    size_t count = bits.Read(9) + 1;
+    unsigned lower = bits.Read(4);
+    unsigned upper = bits.Read(4);
+    std::vector<uint8_t> preWidths(upper + 1);
+    for (auto& w : preWidths) w = static_cast<uint8_t>(bits.Read(3));
+    THuffman pre;
+    pre.Build(preWidths, preWidths.size(), kMaxPreWidth);
+
+    widths.assign(std::max(symbolCount, count), 0);
+    for (size_t i = 0; i < count;) {
+        unsigned symbol = pre.Decode(bits);
+        if (symbol < upper) {
+            widths[i++] = static_cast<uint8_t>(symbol);
+        } else {
+            size_t run = bits.Read(4) + 4;
+            i += std::min(run, count - i);  // a run of zero deltas: widths repeat
+        }
+    }
+    // Each width is sent as its difference to the one before, modulo the bound.
+    if (upper > 0)
+        for (size_t i = 1; i < count; ++i) widths[i] = (widths[i] + widths[i - 1]) % upper;
+    for (size_t i = 0; i < count; ++i) {
+        if (widths[i] == 0) continue;
+        widths[i] = static_cast<uint8_t>(widths[i] + lower);
+        if (widths[i] > kMaxCodeWidth) ThrowCorrupt("The compressed data holds a bad code table.");
+    }
+    return count;
+}
+
+void TAceDecoder::ReadTables(TBitReader& bits) {
+    std::vector<uint8_t> widths;
+    size_t count = ReadWidths(bits, kMainSymbols, widths);
+    main_.Build(widths, count, kMaxCodeWidth);
+    count = ReadWidths(bits, kLengthSymbols, widths);
+    lengths_.Build(widths, count, kMaxCodeWidth);
+    symbolsLeft_ = bits.Read(15);
+}
+
+void TAceDecoder::Copy(uint32_t distance, uint32_t length) {
+    size_t from = static_cast<size_t>(pos_ - distance) & kWindowMask;
+    size_t to = static_cast<size_t>(pos_) & kWindowMask;
+    bool wraps = from + length > kWindowSize || to + length > kWindowSize;
+    if (!wraps && distance >= length) {
+        std::memcpy(&window_[to], &window_[from], length);
+        pos_ += length;
+        if (pos_ - flushed_ >= flushChunk_) Flush();
+        return;
+    }
+    while (length--) Put(window_[(pos_ - distance) & kWindowMask]);
+}
+
+void TAceDecoder::Decode(const uint8_t* data, size_t length, uint64_t size, unsigned dictBits,
+                         bool blocked, const TByteSink& sink) {
+    if (dictBits > kMaxDictBits)
+        throw EArchiveError(TAceErrorKind::Unsupported, "The dictionary size is not supported.");
+    TBitReader bits(data, length);
+    sink_ = &sink;
+    emitted_ = 0;
+    remaining_ = size;
+    mode_ = TMode::Lz77;
+    // Solid members share the window only: code tables and the distance history start afresh.
+    symbolsLeft_ = 0;
+    history_.fill(0);
+    const uint64_t end = pos_ + size;
+    const uint64_t dictSize = uint64_t(1) << dictBits;
+    while (pos_ < end) {
+        if (symbolsLeft_ == 0) {
+            ReadTables(bits);
+            continue;
+        }
+        --symbolsLeft_;
+        unsigned symbol = main_.Decode(bits);
+        if (symbol < kSymRepeat) {
+            Put(static_cast<uint8_t>(symbol));
+            continue;
+        }
+        uint32_t value, count;
+        if (symbol < kSymDistance) {
+            unsigned slot = symbol - kSymRepeat;
+            value = history_[slot];
+            for (unsigned j = slot; j > 0; --j) history_[j] = history_[j - 1];
+            history_[0] = value;
+            count = lengths_.Decode(bits) + (slot < 2 ? 2 : 3);
+        } else if (symbol < kSymModeSwitch) {
+            unsigned width = symbol - kSymDistance;
+            value = width < 2 ? width : (1u << (width - 1)) | bits.Read(width - 1);
+            for (unsigned j = 3; j > 0; --j) history_[j] = history_[j - 1];
+            history_[0] = value;
+            count = lengths_.Decode(bits) + (value <= 255 ? 2 : value <= 8191 ? 3 : 4);
+        } else if (symbol == kSymModeSwitch) {
+            if (!blocked)
+                ThrowCorrupt("The compressed data switches to a mode ACE 1.0 does not have.");
+            Flush();
+            ReadModeSwitch(bits);
+            continue;
+        } else {
+            ThrowCorrupt("The compressed data holds a symbol beyond the alphabet.");
+        }
+        uint64_t distance = uint64_t(value) + 1;
+        if (distance > dictSize || distance > pos_)
+            ThrowCorrupt("The compressed data refers to a distance beyond the window.");
+        Copy(static_cast<uint32_t>(distance),
+             static_cast<uint32_t>(std::min<uint64_t>(count, end - pos_)));
+    }
+    Flush();
+    FinishFilter();
+    sink_ = nullptr;
+}
+
+void TAceDecoder::AddStored(const uint8_t* data, size_t length) {
+    for (size_t i = 0; i < length; ++i) window_[(pos_ + i) & kWindowMask] = data[i];
+    pos_ += length;
+    flushed_ = pos_;
+}
+
+void TAceDecoder::Flush() {
+    while (flushed_ < pos_) {
+        size_t start = static_cast<size_t>(flushed_) & kWindowMask;
+        size_t n = static_cast<size_t>(std::min<uint64_t>(pos_ - flushed_, kWindowSize - start));
+        flushed_ += n;
+        Emit(&window_[start], n);
+    }
+}
+
+}  // namespace kw::ace

@@ -1,0 +1,608 @@
+// The job controller: preparing a job from its texts, starting and ending workers,
+// the queues between them, and the queries on the results.
+
+#include "engine/job/JobController.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/archive/ArchiveWorker.h"
+#include "engine/archive/MemberExtract.h"
+#include "engine/job/JobMessages.h"
+#include "engine/replace/ReplaceTemplate.h"
+#include "engine/search/FolderWorker.h"
+#include "engine/search/SearchWorker.h"
+#include "escape/EscapeDecoder.h"
+#include "escape/Escapes.h"
+#include "foundation/LangText.h"
+#include "foundation/TextIds.h"
+#include "platform/TempFiles.h"
+
+namespace kw {
+
+namespace {
+
+// Language texts of the password question.
+enum : int { TextPasswordCaption = 25000, TextPasswordPrompt = 25001 };
+
+}  // namespace
+
+// ---- TKWThread
+
+TKWThread::~TKWThread() {
+    Join();
+    Manager = nullptr;
+}
+
+void TKWThread::Start() {
+    thread_ = std::thread([this] { Run(); });
+}
+
+void TKWThread::Join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void TKWThread::Run() {
+    try {
+        Execute();
+    } catch (...) {
+        // An error ends the worker like a normal end; what it means for the job is
+        // told by the results it left.
+    }
+    // The last act: the main thread runs the end step while this thread waits, and
+    // joins and deletes this object only after the thread has returned.
+    TThreadManager* manager = Manager;
+    try {
+        manager->Port().Synchronize([manager, this] { manager->WorkerEnded(this); });
+    } catch (...) {
+    }
+}
+
+void TKWThread::SetStopReplace() {
+    TThreadManager* manager = Manager;
+    manager->Port().Synchronize([manager] { manager->StopReplace = true; });
+}
+
+// ---- Creation and end
+
+struct TThreadManager::TPreparedJob {
+    std::vector<std::string> IncludeMasks, ExcludeMasks, Folders, ExcludeFolders;
+    TJobFilter Filter;
+    std::string PlainPattern;
+    int SubExprCount = 0;
+    std::unique_ptr<TMapSubExpr> NewTemplate;
+    int TemplateIndex = -1;
+};
+
+TThreadManager::TThreadManager(IMessagePort& port, int maxFilterWorkers)
+    : port_(port), maxFilterWorkers_(std::max(1, maxFilterWorkers)), statusText_(port) {
+    expr_.SetModifierByIndex(2, false);  // r
+    expr_.SetModifierByIndex(3, true);   // s
+    expr_.SetModifierByIndex(4, true);   // g
+    expr_.SetModifierByIndex(5, true);   // m
+    expr_.SetModifierByIndex(6, false);  // x
+    expr_.SetAbortFlag(&Aborted);
+    zipFactory_ = [](TThreadManager& manager) { return std::make_unique<TThreadZIP>(manager); };
+    unpacker_ = std::make_shared<TMemberUnpacker>();
+    memberExtractor_ = [unpacker = unpacker_](TThreadManager& manager, const TZipFileRec& entry) {
+        // Called holding ArchiveLock, which guards the archive list and the passwords.
+        const TArcRec* archive = manager.Archives().Items(entry.ArcIndex);
+        if (archive == nullptr) return std::string();
+        return unpacker->Extract(*archive, entry.ArcIndex, entry.FileName, manager.Passwords);
+    };
+    try {
+        workFile_ = MakeTempFileName(std::string());
+    } catch (const EFileError&) {
+        // Only a replace needs it; searching works without a temporary folder.
+    }
+}
+
+TThreadManager::~TThreadManager() {
+    AbortAndWait();
+    JoinRetired();
+    if (!workFile_.empty()) TryDeleteFile(workFile_);
+}
+
+// ---- Job control
+
+void TThreadManager::RunJob(const std::string& folderText, const std::string& filterText,
+                            const std::string& searchText, const std::string& replaceText) {
+    if (IsBusy()) throw Exception(LangText(TextJobRunning));
+    if (JobKind != kw::JobKind::Search && !replaceFactory_) {
+        throw Exception("Replacing is not available in this build.");
+    }
+    PrepareJob(folderText, filterText, searchText, replaceText);
+    if (static_cast<int>(JobKind) > 1) {
+        StartReplaceWorker();
+        CheckJobEnd();  // a replace that could not start ends the job at once
+        return;
+    }
+    while (filterWorkers_ < maxFilterWorkers_) {
+        std::string folder = PopFolder();
+        if (folder.empty()) break;
+        StartFilterWorker(folder);
+    }
+}
+
+// Everything is built aside first and committed only when the whole job is valid,
+// so a failed start leaves texts, lists, pattern and results as they were.
+void TThreadManager::PrepareJob(const std::string& folderText, const std::string& filterText,
+                                const std::string& searchText, const std::string& replaceText) {
+    JoinRetired();
+    TPreparedJob job;
+    PrepareTemplate(job, replaceText);
+    if (static_cast<int>(JobKind) < 2) {
+        PrepareLists(job, folderText, filterText);
+        PreparePattern(job, searchText);
+    }
+    PrevFolderText = FolderText;
+    PrevFilterText = FilterText;
+    PrevSearchText = SearchText;
+    PrevReplaceText = ReplaceText;
+    StopReplace = false;
+    Aborted = false;
+    if (static_cast<int>(JobKind) < 2) {
+        FilterText = filterText;
+        FolderText = folderText;
+        SearchText = searchText;
+    }
+    if (JobKind != kw::JobKind::Search) ReplaceText = replaceText;
+    CommitJob(job);
+    port_.Post(TMessage{WM_JOB_START, static_cast<int64_t>(JobKind), 0, {}});
+    StartTime = Now();
+}
+
+void TThreadManager::PrepareTemplate(TPreparedJob& job, const std::string& replaceText) {
+    if (JobKind == kw::JobKind::Search) return;
+    const bool keep = static_cast<int>(JobKind) >= 2;
+    if (keep) {
+        for (int i = 0; i < templates_.Count(); ++i) {
+            const auto* parsed = dynamic_cast<const TMapSubExpr*>(templates_.Items(i));
+            if (parsed && parsed->Source() == replaceText) {
+                job.TemplateIndex = i;
+                return;
+            }
+        }
+    }
+    job.NewTemplate = std::make_unique<TMapSubExpr>();
+    try {
+        job.NewTemplate->SetTemplate(replaceText);
+    } catch (const EEscapeError& error) {
+        if (OnInputError) OnInputError(*this, error.Position, false);
+        throw;
+    }
+    job.TemplateIndex = keep ? templates_.Count() : 0;
+}
+
+void TThreadManager::PrepareLists(TPreparedJob& job, const std::string& folderText,
+                                  const std::string& filterText) {
+    ParseFileMaskList(filterText, job.IncludeMasks, job.ExcludeMasks);
+    if (job.IncludeMasks.empty()) throw Exception(LangText(TextNoIncludeMask));
+    const bool pruned = ParseFolderList(folderText, job.Folders, job.ExcludeFolders, true, true);
+    if (pruned) LangBoxId(TitleInformation, TextExcludedIncludeFolders, MB_OK);
+    if (job.Folders.empty()) throw Exception(LangText(TextNoIncludeFolder));
+    job.Filter.Compile(job.IncludeMasks, job.ExcludeMasks, job.ExcludeFolders);
+}
+
+void TThreadManager::PreparePattern(TPreparedJob& job, const std::string& searchText) {
+    if (!HasFlag(JobFlags, ofRegExpr)) {
+        try {
+            job.PlainPattern = DecodeEscapes(searchText, false);
+        } catch (const EEscapeError& error) {
+            if (OnInputError) OnInputError(*this, error.Position, true);
+            throw;
+        }
+        return;
+    }
+    try {
+        expr_.SetModifierByIndex(1, !HasFlag(JobFlags, ofCaseSensitive));
+        expr_.SetExpressionText(searchText);
+        expr_.CompileExpression();
+    } catch (const ERegExpr& error) {
+        if (OnInputError) OnInputError(*this, error.CompilePos, true);
+        throw;
+    }
+    std::vector<TRegExprGroup> groups;
+    TRegExpr::ListGroups(searchText, groups, expr_.ModifierByIndex(6));
+    job.SubExprCount = std::max(0, static_cast<int>(groups.size()) - 1);
+}
+
+void TThreadManager::CommitJob(TPreparedJob& job) {
+    std::lock_guard lock(QueueLock);
+    handedOut_.clear();
+    if (static_cast<int>(JobKind) < 2) templates_.Clear();
+    if (job.NewTemplate) templates_.Add(std::move(job.NewTemplate));
+    templateIndex_ = job.TemplateIndex;
+    if (static_cast<int>(JobKind) >= 2) return;
+    includeMasks_ = std::move(job.IncludeMasks);
+    excludeMasks_ = std::move(job.ExcludeMasks);
+    excludeFolders_ = std::move(job.ExcludeFolders);
+    filter_ = std::move(job.Filter);
+    folderQueue_.assign(job.Folders.begin(), job.Folders.end());
+    fileQueue_.clear();
+    FolderCount = static_cast<int>(job.Folders.size());
+    BaseFolder.clear();
+    if (FolderCount == 1) {
+        BaseFolder = job.Folders.front();
+        if (BaseFolder.back() != '/') BaseFolder += '/';
+    }
+    plainPattern_ = std::move(job.PlainPattern);
+    subExprCount_ = job.SubExprCount;
+    filesSearched_ = 0;
+    BackupCount = 0;
+    results_.Clear();
+    {
+        std::lock_guard archiveLock(ArchiveLock);
+        archives_.Clear();
+        Passwords.clear();
+        if (unpacker_) unpacker_->Forget();
+    }
+    statusText_.Reset();
+    OptionsChanged();
+}
+
+bool TThreadManager::IsBusy() const {
+    return matchWorker_ || replaceWorker_ || zipWorker_ || filterWorkers_ > 0;
+}
+
+void TThreadManager::AbortAndWait() {
+    Aborted = true;
+    while (IsBusy()) {
+        port_.ProcessMessages();
+        if (IsBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    JoinRetired();
+}
+
+std::string TThreadManager::ElapsedText() const {
+    return DateTimeText(EndTime - StartTime);
+}
+
+void TThreadManager::OptionsChanged() {
+    std::lock_guard lock(optionsLock_);
+    filterOptions_ = TFilterOptions::From(Options);
+}
+
+TFilterOptions TThreadManager::FilterOptions() const {
+    std::lock_guard lock(optionsLock_);
+    return filterOptions_;
+}
+
+// ---- Workers
+
+void TThreadManager::StartFilterWorker(const std::string& folder) {
+    auto worker = std::make_unique<TThreadFilter>(*this, folder);
+    TKWThread* started = worker.get();
+    filterThreads_.push_back(std::move(worker));
+    ++filterWorkers_;
+    started->Start();
+}
+
+void TThreadManager::StartMatchWorker() {
+    matchWorker_ = std::make_unique<TThreadMatch>(*this);
+    matchWorker_->Start();
+}
+
+void TThreadManager::StartReplaceWorker() {
+    if (JobKind == kw::JobKind::Search || replaceWorker_ || StopReplace || !replaceFactory_) return;
+    replaceWorker_ = replaceFactory_(*this);
+    if (replaceWorker_) replaceWorker_->Start();
+}
+
+void TThreadManager::AddFolder(const std::string& folder) {
+    OptionsChanged();
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') path += '/';
+    if (filterWorkers_ >= maxFilterWorkers_) {
+        std::lock_guard lock(QueueLock);
+        folderQueue_.push_back(std::move(path));
+        return;
+    }
+    StartFilterWorker(path);
+}
+
+void TThreadManager::AddFiles(const std::vector<std::string>& lines) {
+    OptionsChanged();
+    {
+        std::lock_guard lock(QueueLock);
+        fileQueue_.insert(fileQueue_.end(), lines.begin(), lines.end());
+    }
+    if (!matchWorker_) StartMatchWorker();
+}
+
+void TThreadManager::AddArchives(const std::vector<std::string>& paths) {
+    OptionsChanged();
+    {
+        std::lock_guard lock(ArchiveLock);
+        for (const std::string& path : paths) archives_.Add(path);
+    }
+    if (!zipWorker_) StartZipWorker();
+}
+
+void TThreadManager::StartZipWorker() {
+    if (!zipFactory_) return;
+    zipWorker_ = zipFactory_(*this);
+    if (zipWorker_) zipWorker_->Start();
+}
+
+std::string TThreadManager::AskPassword(const std::string& member, const std::string& archivePath) {
+    if (!passwordRequest_) return {};
+    const TPasswordQuestion question{LangText(TextPasswordCaption),
+                                     LangTextFmt(TextPasswordPrompt, {member, archivePath}), member,
+                                     archivePath};
+    return passwordRequest_(question);
+}
+
+void TThreadManager::ReportArchiveError(const std::string& text) {
+    if (HasFlag(JobFlags, ofReportArchiveErrors)) LangBox(text, TitleError, MB_OK | MB_ICONERROR);
+}
+
+std::string TThreadManager::PopFolder() {
+    std::lock_guard lock(QueueLock);
+    if (folderQueue_.empty()) return {};
+    std::string folder = std::move(folderQueue_.front());
+    folderQueue_.pop_front();
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
+TZipFileRec TThreadManager::PopFile() {
+    std::lock_guard lock(QueueLock);
+    while (!fileQueue_.empty()) {
+        std::optional<TZipFileRec> entry = TZipFileRec::FromQueueLine(fileQueue_.front());
+        fileQueue_.pop_front();
+        if (entry) return *entry;
+    }
+    return {};
+}
+
+bool TThreadManager::Handed(int i) const {
+    return i < static_cast<int>(handedOut_.size()) && handedOut_[static_cast<size_t>(i)];
+}
+
+int TThreadManager::NextReplaceTarget() {
+    if (StopReplace || JobKind == kw::JobKind::Search) return -1;
+    std::vector<int> candidates;
+    if (JobKind == kw::JobKind::ReplaceSelect) {
+        if (!selectedResults_) return -1;
+        port_.Synchronize([this, &candidates] { candidates = selectedResults_(); });
+    }
+    std::lock_guard lock(QueueLock);
+    if (JobKind != kw::JobKind::ReplaceSelect) {
+        // From the end of the list towards its start.
+        for (int i = results_.Count() - 1; i >= 0; --i) candidates.push_back(i);
+    }
+    for (int i : candidates) {
+        const TMatchList* result = results_.Items(i);
+        if (result == nullptr || Handed(i) || result->ArcIndex >= 0) continue;
+        if (result->Status != rsFound && result->Status != rsRestored) continue;
+        if (handedOut_.size() <= static_cast<size_t>(i))
+            handedOut_.resize(static_cast<size_t>(i) + 1);
+        handedOut_[static_cast<size_t>(i)] = true;
+        return i;
+    }
+    return -1;
+}
+
+int TThreadManager::AddResult(std::unique_ptr<TMatchList> result) {
+    std::lock_guard lock(QueueLock);
+    return results_.Add(std::move(result));
+}
+
+std::string TThreadManager::ExtractMember(const TZipFileRec& entry) {
+    if (!memberExtractor_) return {};
+    std::lock_guard lock(ArchiveLock);
+    return memberExtractor_(*this, entry);
+}
+
+std::unique_ptr<TKWThread> TThreadManager::TakeWorker(TKWThread* worker) {
+    if (matchWorker_.get() == worker) {
+        std::unique_ptr<TKWThread> owned = std::move(matchWorker_);
+        MatchWorkerEnded();
+        return owned;
+    }
+    if (replaceWorker_.get() == worker) {
+        std::unique_ptr<TKWThread> owned = std::move(replaceWorker_);
+        ReplaceWorkerEnded();
+        return owned;
+    }
+    if (zipWorker_.get() == worker) {
+        std::unique_ptr<TKWThread> owned = std::move(zipWorker_);
+        ZipWorkerEnded();
+        return owned;
+    }
+    auto at = std::find_if(filterThreads_.begin(), filterThreads_.end(),
+                           [worker](const auto& owned) { return owned.get() == worker; });
+    if (at == filterThreads_.end()) return nullptr;
+    std::unique_ptr<TKWThread> owned = std::move(*at);
+    filterThreads_.erase(at);
+    FilterWorkerEnded();
+    return owned;
+}
+
+void TThreadManager::WorkerEnded(TKWThread* worker) {
+    // Workers that ended before this one have left their threads by now.
+    JoinRetired();
+    std::unique_ptr<TKWThread> owned = TakeWorker(worker);
+    // The calling thread is still inside its last call: it is joined later.
+    if (owned) retired_.push_back(std::move(owned));
+    CheckJobEnd();
+}
+
+void TThreadManager::FilterWorkerEnded() {
+    --filterWorkers_;
+}
+
+// A search worker that found the queue empty may still have been counted as running
+// when the next batch arrived; that batch must not wait for a batch that never comes.
+void TThreadManager::MatchWorkerEnded() {
+    if (unpacker_) {
+        // The unpacker lives as long as the search worker that uses it.
+        std::lock_guard lock(ArchiveLock);
+        unpacker_->Forget();
+    }
+    if (!Aborted && FileQueueCount() > 0) StartMatchWorker();
+}
+
+// Likewise a file found while the replace worker was ending is still replaced.
+void TThreadManager::ReplaceWorkerEnded() {
+    if (Aborted || StopReplace || JobKind == kw::JobKind::ReplaceSelect) return;
+    if (HasReplaceTarget()) StartReplaceWorker();
+}
+
+// Archives added while the archive worker was ending are examined by a new one.
+void TThreadManager::ZipWorkerEnded() {
+    if (!Aborted && HasUnexaminedArchive()) StartZipWorker();
+}
+
+bool TThreadManager::HasUnexaminedArchive() const {
+    std::lock_guard lock(ArchiveLock);
+    for (int i = 0; i < archives_.Count(); ++i) {
+        if (archives_.Items(i)->ArcType == atNA) return true;
+    }
+    return false;
+}
+
+bool TThreadManager::HasReplaceTarget() const {
+    std::lock_guard lock(QueueLock);
+    for (int i = 0; i < results_.Count(); ++i) {
+        const TMatchList* result = results_.Items(i);
+        if (!Handed(i) && result->ArcIndex < 0 &&
+            (result->Status == rsFound || result->Status == rsRestored)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TThreadManager::CheckJobEnd() {
+    if (IsBusy()) return;
+    EndTime = Now();
+    port_.Post(TMessage{WM_JOB_END, static_cast<int64_t>(JobKind), Aborted ? 1 : 0, {}});
+    if (OnRunningChanged) OnRunningChanged(*this, false);
+}
+
+void TThreadManager::JoinRetired() {
+    for (auto& worker : retired_) worker->Join();
+    retired_.clear();
+}
+
+// ---- Result queries
+
+int TThreadManager::ResultCount() const {
+    std::lock_guard lock(QueueLock);
+    return results_.Count();
+}
+
+TMatchList* TThreadManager::GetResult(int i) const {
+    std::lock_guard lock(QueueLock);
+    return results_.Items(i);
+}
+
+std::string TThreadManager::FullPathOf(int i) const {
+    const TMatchList* result = GetResult(i);
+    return result ? result->FileName : std::string();
+}
+
+std::string TThreadManager::FileNameOf(int i) const {
+    const TMatchList* result = GetResult(i);
+    return result ? result->FileNamePart() : std::string();
+}
+
+std::string TThreadManager::FolderOf(int i) const {
+    const TMatchList* result = GetResult(i);
+    if (result == nullptr) return {};
+    return result->ArcIndex >= 0 ? ArchiveNameOf(result->ArcIndex) : result->FolderPart();
+}
+
+std::string TThreadManager::DisplayFolderOf(int i) const {
+    const std::string folder = FolderOf(i);
+    if (FolderCount != 1 || GetResult(i) == nullptr) return folder;
+    return RelativeDisplayFolder(folder, BaseFolder);
+}
+
+int TThreadManager::MatchCountOf(int i) const {
+    const TMatchList* result = GetResult(i);
+    return result ? result->MatchCount() : 0;
+}
+
+int TThreadManager::MatchedLinesOf(int i) const {
+    const TMatchList* result = GetResult(i);
+    return result ? result->MatchedLines() : 0;
+}
+
+int64_t TThreadManager::TotalMatches() const {
+    std::lock_guard lock(QueueLock);
+    int64_t total = 0;
+    for (const auto& result : results_) total += result->MatchCount();
+    return total;
+}
+
+int TThreadManager::ReplacedCount() const {
+    std::lock_guard lock(QueueLock);
+    return results_.ReplacedCount();
+}
+
+int TThreadManager::ArcIndexOf(int i) const {
+    const TMatchList* result = GetResult(i);
+    return result ? result->ArcIndex : -1;
+}
+
+std::string TThreadManager::ArchiveNameOf(int arcIndex) const {
+    std::lock_guard lock(ArchiveLock);
+    const TArcRec* archive = archives_.Items(arcIndex);
+    return archive ? archive->FileName : std::string();
+}
+
+int TThreadManager::ArchiveTypeOf(int i) const {
+    const int arcIndex = ArcIndexOf(i);
+    std::lock_guard lock(ArchiveLock);
+    const TArcRec* archive = archives_.Items(arcIndex);
+    return archive ? archive->ArcType : 0;
+}
+
+size_t TThreadManager::FolderQueueCount() const {
+    std::lock_guard lock(QueueLock);
+    return folderQueue_.size();
+}
+
+size_t TThreadManager::FileQueueCount() const {
+    std::lock_guard lock(QueueLock);
+    return fileQueue_.size();
+}
+
+// ---- The relative folder form
+
+namespace {
+
+std::vector<std::string_view> FolderParts(std::string_view path) {
+    std::vector<std::string_view> parts;
+    size_t at = 0;
+    while (at < path.size()) {
+        const size_t next = std::min(path.find('/', at), path.size());
+        if (next > at) parts.push_back(path.substr(at, next - at));
+        at = next + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::string RelativeDisplayFolder(const std::string& folder, const std::string& base) {
+    // POSIX names are case-sensitive: a folder differing only in case is another one.
+    const std::vector<std::string_view> target = FolderParts(folder);
+    const std::vector<std::string_view> from = FolderParts(base);
+    size_t common = 0;
+    while (common < target.size() && common < from.size() && target[common] == from[common]) {
+        ++common;
+    }
+    std::string relative = "./";
+    for (size_t i = common; i < from.size(); ++i) relative += "../";
+    for (size_t i = common; i < target.size(); ++i) {
+        relative += target[i];
+        if (i + 1 < target.size() || folder.ends_with('/')) relative += '/';
+    }
+    return relative;
+}
+
+}  // namespace kw

@@ -1,0 +1,302 @@
+// The job controller (TThreadManager) and the worker base (TKWThread). The
+// controller turns a job's four texts into masks, folders and a pattern, starts the
+// enumeration and search workers, owns the queues between them and the results,
+// and tells the main thread what happens through the message port (JobMessages.h).
+//
+// How a front end runs a search:
+//   TQueueMessagePort port;  port.SetHandler(handler);
+//   TThreadManager manager(port);
+//   manager.JobKind = JobKind::Search;  manager.JobFlags = flags;
+//   manager.RunJob(folders, filter, searchText, "");   // raises input errors
+//   ... drain the port (port.WaitAndProcess) until the handler sees WM_JOB_END;
+//   the handler reads manager.GetResult(wParam) on WM_FILE_FOUND and calls
+//   manager.TakeStatusText() on WM_STATUS_TEXT.
+//
+// Threads: every member is for the main thread (the one that drains the port),
+// except those marked "worker thread". Workers reach the controller's main-thread
+// members only through the port's Synchronize.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/job/JobFilter.h"
+#include "engine/job/JobRecords.h"
+#include "engine/job/StatusText.h"
+#include "engine/search/MappedText.h"
+#include "engine/search/MatchList.h"
+#include "foundation/OptionsRecord.h"
+#include "patterns/RegExpr.h"
+#include "platform/DateTime.h"
+#include "platform/MessagePort.h"
+
+namespace kw {
+
+class TThreadManager;
+class TMemberUnpacker;
+
+// What the password question shows: the caption, the prompt naming the member and
+// its archive, and both names for a front end that words it otherwise.
+struct TPasswordQuestion {
+    std::string Caption;
+    std::string Prompt;
+    std::string Member;
+    std::string ArchivePath;
+};
+
+// A worker: a std::thread owned by this object. The thread never deletes its
+// object; its last act is to hand its end to the main thread (through the port),
+// where the controller runs the matching ...WorkerEnded step and later joins and
+// deletes it.
+class TKWThread {
+  public:
+    explicit TKWThread(TThreadManager& manager) : Manager(&manager) {}
+    virtual ~TKWThread();  // joins the thread if it still runs
+    TKWThread(const TKWThread&) = delete;
+    TKWThread& operator=(const TKWThread&) = delete;
+
+    // Main thread: starts the thread once the object is set up.
+    void Start();
+    void Join();
+    // Any thread: asks Execute to stop at its next check.
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+
+    TThreadManager* Manager;
+
+  protected:
+    // Worker thread. An exception ends the worker like a normal end.
+    virtual void Execute() = 0;
+    // Runs one step while holding `lock`; the lock is released also when it raises.
+    template <class Step>
+    static auto RunLocked(std::mutex& lock, Step&& step) {
+        std::lock_guard guard(lock);
+        return step();
+    }
+    // Worker thread: sets the controller's StopReplace on the main thread.
+    void SetStopReplace();
+
+  private:
+    void Run();
+
+    std::thread thread_;
+    std::atomic<bool> terminated_{false};
+};
+
+class TThreadManager {
+  public:
+    using TWorkerFactory = std::function<std::unique_ptr<TKWThread>(TThreadManager&)>;
+    // Extracts an archive member to a new temporary file and returns its path, or an
+    // empty text to skip the member. Runs on the search worker under ArchiveLock.
+    using TMemberExtractor = std::function<std::string(TThreadManager&, const TZipFileRec&)>;
+    // The result indexes of the selected rows of the result list, last row first.
+    using TSelectedResults = std::function<std::vector<int>()>;
+    // Main thread: asks the user for an archive password with the typed characters
+    // hidden; an empty answer gives up on the archive.
+    using TPasswordRequest = std::function<std::string(const TPasswordQuestion&)>;
+
+    static constexpr int DefaultMaxFilterWorkers = 5;
+
+    explicit TThreadManager(IMessagePort& port, int maxFilterWorkers = DefaultMaxFilterWorkers);
+    ~TThreadManager();  // aborts a running job and waits for its workers
+    TThreadManager(const TThreadManager&) = delete;
+    TThreadManager& operator=(const TThreadManager&) = delete;
+
+    // ---- The job's settings, set by the caller before RunJob.
+    kw::JobKind JobKind = kw::JobKind::Search;
+    uint32_t JobFlags = 0;  // a copy of Options.Flags
+    std::function<void(TThreadManager&, bool running)> OnRunningChanged;
+    // Called before an input error is raised: its 1-based position and whether it
+    // lies in the search text (else in the replacement text).
+    std::function<void(TThreadManager&, int position, bool inSearchText)> OnInputError;
+
+    // ---- Job control.
+    // Prepares and starts a job. Input errors (kw::Exception with the language text,
+    // EFilterException, EEscapeError, ERegExpr) leave everything as it was: the
+    // previous texts, lists and results stay, nothing is posted or started.
+    void RunJob(const std::string& folderText, const std::string& filterText,
+                const std::string& searchText, const std::string& replaceText);
+    bool IsBusy() const;
+    // Sets Aborted and handles the port's messages until every worker has ended.
+    void AbortAndWait();
+    // Raises the abort flag without waiting; the job ends with WM_JOB_END lParam 1.
+    void Abort() { Aborted = true; }
+    // " " and the job's duration in the pattern of language text 229.
+    std::string ElapsedText() const;
+    // The filter options the enumeration workers use from their next folder on;
+    // call after Options changed while a job runs.
+    void OptionsChanged();
+    // The newest progress line (see WM_STATUS_TEXT).
+    std::string TakeStatusText() { return statusText_.Take(); }
+
+    // ---- Replace and archive hooks; without a replace worker factory, jobs of
+    // kinds 1 to 3 are refused. The archive worker (TThreadZIP) and the member
+    // extractor (TMemberUnpacker) are set up by the constructor; tests may replace them.
+    // Without a password request every password question is answered with nothing.
+    void SetReplaceWorkerFactory(TWorkerFactory factory) { replaceFactory_ = std::move(factory); }
+    void SetArchiveWorkerFactory(TWorkerFactory factory) { zipFactory_ = std::move(factory); }
+    void SetMemberExtractor(TMemberExtractor extractor) { memberExtractor_ = std::move(extractor); }
+    void SetSelectedResults(TSelectedResults selected) { selectedResults_ = std::move(selected); }
+    void SetPasswordRequest(TPasswordRequest request) { passwordRequest_ = std::move(request); }
+    void StartReplaceWorker();
+
+    // ---- Calls of the workers, run on the main thread through Synchronize.
+    void AddFolder(const std::string& folder);
+    void AddFiles(const std::vector<std::string>& lines);  // TZipFileRec queue lines
+    void AddArchives(const std::vector<std::string>& paths);
+    // The archive worker's questions: the password request (its answer, "" for none)
+    // and the error box, shown only when JobFlags has ofReportArchiveErrors.
+    std::string AskPassword(const std::string& member, const std::string& archivePath);
+    void ReportArchiveError(const std::string& text);
+    // ---- Worker thread; each takes QueueLock itself.
+    std::string PopFolder();  // with a trailing separator; empty when none is left
+    TZipFileRec PopFile();    // an empty FileName when the queue is empty
+    int NextReplaceTarget();  // -1 when nothing (more) is to be replaced
+    // Worker thread: appends a complete result and returns its index.
+    int AddResult(std::unique_ptr<TMatchList> result);
+    // Worker thread: extracts a member (see TMemberExtractor); empty to skip it.
+    std::string ExtractMember(const TZipFileRec& entry);
+
+    // ---- Result queries; an index outside the results gives none (nullptr, "", 0, -1).
+    int ResultCount() const;
+    TMatchList* GetResult(int i) const;
+    std::string FullPathOf(int i) const;
+    std::string FileNameOf(int i) const;
+    std::string FolderOf(int i) const;
+    // With one include folder: "./" and the folder relative to it ("../" per level up);
+    // otherwise FolderOf(i).
+    std::string DisplayFolderOf(int i) const;
+    std::string BaseFolderOrEmpty() const { return FolderCount == 1 ? BaseFolder : std::string(); }
+    int MatchCountOf(int i) const;
+    int MatchedLinesOf(int i) const;
+    int64_t TotalMatches() const;
+    int ReplacedCount() const;
+    int ArcIndexOf(int i) const;
+    bool IsArchiveMember(int i) const { return ArcIndexOf(i) >= 0; }
+    std::string ArchiveNameOf(int arcIndex) const;
+    int ArchiveTypeOf(int i) const;
+    int FilesSearched() const { return filesSearched_; }
+
+    // ---- The prepared job (read-only while it runs).
+    IMessagePort& Port() { return port_; }
+    const TJobFilter& Filter() const { return filter_; }
+    TFilterOptions FilterOptions() const;  // any thread
+    const std::vector<std::string>& IncludeMasks() const { return includeMasks_; }
+    const std::vector<std::string>& ExcludeMasks() const { return excludeMasks_; }
+    const std::vector<std::string>& ExcludeFolders() const { return excludeFolders_; }
+    const std::string& PlainPattern() const { return plainPattern_; }
+    int SubExprCount() const { return subExprCount_; }  // capture groups; 0 for plain text
+    TRegExpr& Expr() { return expr_; }
+    const TMapStringList& Templates() const { return templates_; }
+    int TemplateIndex() const { return templateIndex_; }
+    int FilterWorkers() const { return filterWorkers_; }
+    int MaxFilterWorkers() const { return maxFilterWorkers_; }
+    size_t FolderQueueCount() const;
+    size_t FileQueueCount() const;
+    const TArcList& Archives() const { return archives_; }
+    // Worker thread, holding ArchiveLock: the archive worker sets what it found and
+    // removes the archives it refused.
+    TArcList& EditArchives() { return archives_; }
+    const std::string& WorkFile() const { return workFile_; }
+    void CountFileSearched() { ++filesSearched_; }  // search worker
+    void ReportProgress(const std::string& name, const std::string& archivePath,
+                        int64_t remaining) {
+        statusText_.SetFile(name, archivePath, remaining);
+    }
+    void ReportRemaining(int64_t remaining) { statusText_.SetRemaining(remaining); }
+    void SetStatusFormats(std::string fileFormat, std::string memberFormat) {
+        statusText_.SetFormats(std::move(fileFormat), std::move(memberFormat));
+    }
+
+    std::string PrevFolderText, PrevFilterText, PrevSearchText, PrevReplaceText;
+    std::string FolderText, FilterText, SearchText, ReplaceText;
+    int FolderCount = 0;
+    std::string BaseFolder;
+    TDateTime StartTime = 0, EndTime = 0;
+    std::atomic<bool> Aborted{false};
+    std::atomic<bool> StopReplace{false};
+    int BackupCount = 0;
+    std::vector<std::string> Passwords;
+
+    mutable std::mutex QueueLock;    // the folder and file queues and the results
+    mutable std::mutex ArchiveLock;  // the archive list and every use of the unpackers
+
+  private:
+    friend class TKWThread;
+    struct TPreparedJob;
+
+    void PrepareJob(const std::string& folderText, const std::string& filterText,
+                    const std::string& searchText, const std::string& replaceText);
+    void PrepareTemplate(TPreparedJob& job, const std::string& replaceText);
+    void PrepareLists(TPreparedJob& job, const std::string& folderText,
+                      const std::string& filterText);
+    void PreparePattern(TPreparedJob& job, const std::string& searchText);
+    void CommitJob(TPreparedJob& job);
+
+    void StartFilterWorker(const std::string& folder);
+    void StartMatchWorker();
+    // Main thread, from a worker's last act: runs its ...WorkerEnded step.
+    void WorkerEnded(TKWThread* worker);
+    void FilterWorkerEnded();
+    void MatchWorkerEnded();
+    void ReplaceWorkerEnded();
+    void ZipWorkerEnded();
+    bool HasUnexaminedArchive() const;
+    void StartZipWorker();
+    bool HasReplaceTarget() const;
+    void CheckJobEnd();
+    void JoinRetired();
+    std::unique_ptr<TKWThread> TakeWorker(TKWThread* worker);
+    bool Handed(int i) const;
+
+    IMessagePort& port_;
+    const int maxFilterWorkers_;
+    int filterWorkers_ = 0;
+    std::vector<std::unique_ptr<TKWThread>> filterThreads_;
+    std::unique_ptr<TKWThread> matchWorker_;
+    std::unique_ptr<TKWThread> replaceWorker_;
+    std::unique_ptr<TKWThread> zipWorker_;
+    std::vector<std::unique_ptr<TKWThread>> retired_;  // ended, waiting to be joined
+
+    std::vector<std::string> includeMasks_;
+    std::vector<std::string> excludeMasks_;
+    std::vector<std::string> excludeFolders_;
+    TJobFilter filter_;
+    mutable std::mutex optionsLock_;
+    TFilterOptions filterOptions_;
+
+    std::deque<std::string> folderQueue_;
+    std::deque<std::string> fileQueue_;
+    TMatchClassList results_;
+    TArcList archives_;
+    std::vector<bool> handedOut_;  // results given to the replace worker this job
+
+    std::string plainPattern_;
+    int subExprCount_ = 0;
+    TRegExpr expr_;
+    TMapStringList templates_;
+    int templateIndex_ = -1;
+    std::atomic<int> filesSearched_{0};
+    std::string workFile_;
+    TStatusText statusText_;
+
+    TWorkerFactory replaceFactory_;
+    TWorkerFactory zipFactory_;
+    TMemberExtractor memberExtractor_;
+    TSelectedResults selectedResults_;
+    TPasswordRequest passwordRequest_;
+    std::shared_ptr<TMemberUnpacker> unpacker_;  // the default member extractor's
+};
+
+// The folder of `path` relative to `base` (both folders with trailing separators),
+// as "./" followed by the relative path, with "../" for each level of base left.
+std::string RelativeDisplayFolder(const std::string& folder, const std::string& base);
+
+}  // namespace kw

@@ -1,0 +1,126 @@
+// Backup names, the backup list file, recording a backup, restoring and deleting.
+
+#include "engine/replace/Backups.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "engine/job/JobController.h"
+#include "engine/job/JobMessages.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
+
+namespace kw {
+
+namespace {
+
+[[noreturn]] void ThrowListError(const std::string& action, const std::string& path, int error) {
+    const std::string reason = std::strerror(error);
+    throw EFileError(action + " " + path + ": " + reason, path, reason, error);
+}
+
+void SendStatus(TThreadManager& manager, int index, int status) {
+    manager.Port().Send(TMessage{WM_FILE_STATUS, index, status, {}});
+}
+
+// The non-empty lines of the list, whatever their line breaks.
+std::vector<std::string> ListLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = bytes.size();
+        if (end > start) lines.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::string BackupNameOf(const std::string& path) {
+    return path + ".Bak";
+}
+
+std::mutex& BackupListLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+void AppendBackupList(const std::string& listPath, const std::string& backupPath) {
+    std::lock_guard guard(BackupListLock());
+    errno = 0;
+    std::ofstream list(listPath, std::ios::binary | std::ios::app);
+    if (!list) ThrowListError("Cannot open", listPath, errno ? errno : EIO);
+    list << backupPath << "\r\n";
+    list.flush();
+    if (!list) ThrowListError("Cannot write", listPath, errno ? errno : EIO);
+}
+
+void RecordBackup(TThreadManager& manager, TMatchList& result, const std::string& listPath) {
+    if (result.Status != rsReplaced || !result.HasBackup) return;
+    result.SetBackup(BackupNameOf(result.FileName));
+    result.ReadFileInfo(result.FileName);
+    {
+        std::lock_guard guard(manager.QueueLock);
+        ++manager.BackupCount;
+    }
+    AppendBackupList(listPath, result.BackupName);
+}
+
+bool RestoreFromBackup(const std::string& path) {
+    const int attributes = FileGetAttr(path);
+    const bool readOnly = attributes >= 0 && (attributes & faReadOnly) != 0;
+    if (readOnly) FileSetReadOnly(path, false);
+    try {
+        CopyFile(BackupNameOf(path), path, false);
+    } catch (const EFileError&) {
+        if (readOnly) FileSetReadOnly(path, true);
+        throw;
+    }
+    if (readOnly) FileSetReadOnly(path, true);
+    return true;
+}
+
+bool RestoreResult(TThreadManager& manager, int index) {
+    TMatchList* result = manager.GetResult(index);
+    if (result == nullptr || !result->HasBackup || result->Status != rsReplaced) return false;
+    if (!result->CanRestore()) {
+        SendStatus(manager, index, rsRestoreFailed);
+        return false;
+    }
+    try {
+        RestoreFromBackup(result->FileName);
+    } catch (const std::exception& error) {
+        result->Status = rsRestoreFailed;
+        result->ErrorText = error.what();
+        SendStatus(manager, index, rsRestoreFailed);
+        return false;
+    }
+    for (int m = 0; m < result->HeldCount(); ++m) result->GetMatch(m)->NewLength = -1;
+    {
+        std::lock_guard guard(manager.QueueLock);
+        --manager.BackupCount;
+    }
+    TryDeleteFile(result->BackupName.empty() ? BackupNameOf(result->FileName) : result->BackupName);
+    result->HasBackup = false;
+    result->Status = rsRestored;
+    SendStatus(manager, index, rsRestored);
+    return true;
+}
+
+int DeleteAllBackups(const std::string& listPath) {
+    std::lock_guard guard(BackupListLock());
+    if (!FileExists(listPath)) return 0;
+    int deleted = 0;
+    for (const std::string& line : ListLines(ReadFileBytes(listPath))) {
+        // Only backups are deleted: a damaged or edited list must not cost other files.
+        if (!line.ends_with(".Bak") || !FileExists(line)) continue;
+        deleted += TryDeleteFile(line) ? 1 : 0;
+    }
+    WriteFileAtomically(listPath, "");
+    return deleted;
+}
+
+}  // namespace kw

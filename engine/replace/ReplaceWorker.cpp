@@ -1,0 +1,439 @@
+// The replace worker: per file the read-only and backup steps, then the fast path
+// (no questions, straight into a temporary file beside the target) or the interactive
+// path (built in the controller's work file while asking), and the write-back in one step.
+
+#include "engine/replace/ReplaceWorker.h"
+
+#include <algorithm>
+
+#include "engine/job/JobMessages.h"
+#include "engine/replace/Backups.h"
+#include "foundation/LangText.h"
+#include "foundation/OptionsRecord.h"
+#include "foundation/Settings.h"
+#include "platform/FileSystem.h"
+
+namespace kw {
+
+namespace {
+
+enum : int {
+    TextReplaceCancelled = 206,
+    TextErrorTitle = 412,
+};
+
+// Bytes are copied in pieces of this size so an abort is seen within one piece.
+constexpr size_t CopyPiece = size_t{1} << 20;
+
+// Puts a cleared read-only attribute back on every way out.
+class TReadOnlyBack {
+  public:
+    TReadOnlyBack(std::string path, bool readOnly) : path_(std::move(path)), readOnly_(readOnly) {}
+    ~TReadOnlyBack() { Restore(); }
+    TReadOnlyBack(const TReadOnlyBack&) = delete;
+    TReadOnlyBack& operator=(const TReadOnlyBack&) = delete;
+    void Restore() noexcept {
+        if (!readOnly_) return;
+        readOnly_ = false;
+        try {
+            FileSetReadOnly(path_, true);
+        } catch (const EFileError&) {
+            // The file is written and stays writable; nothing else can be done here.
+        }
+    }
+
+  private:
+    std::string path_;
+    bool readOnly_;
+};
+
+// The matches must lie in the file in increasing order without overlapping; a file
+// that changed since it was searched may break that, and is then not touched.
+void CheckMatches(const TMatchList& result, size_t size) {
+    int64_t end = 0;
+    for (const TMatchRec& match : result.Items()) {
+        if (match.Offset < end || match.Length < 0 ||
+            int64_t{match.Offset} + match.Length > static_cast<int64_t>(size)) {
+            throw Exception("The file changed after it was searched: " + result.FileName);
+        }
+        end = int64_t{match.Offset} + match.Length;
+    }
+}
+
+}  // namespace
+
+// The output of the interactive path as lines: what the prompt shows before an
+// occurrence (the previous and the current output line) and how many lines are done.
+// CR LF, a lone CR and a lone LF each end a line, as in the line index.
+class TThreadReplace::TOutputLines {
+  public:
+    explicit TOutputLines(const TContentSink& sink) : sink_(sink) {}
+
+    void Put(std::string_view bytes) {
+        sink_(bytes);
+        for (char c : bytes) Track(c);
+    }
+    std::string Before() const { return previous_ + current_; }
+    // The 0-based line of Before's first byte.
+    int FirstLine() const { return std::max(0, completed_ - 1); }
+
+  private:
+    void Track(char c) {
+        if (pendingCr_) {
+            pendingCr_ = false;
+            if (c == '\n') {
+                current_ += c;
+                EndLine();
+                return;
+            }
+            EndLine();
+        }
+        current_ += c;
+        if (c == '\r') {
+            pendingCr_ = true;
+        } else if (c == '\n') {
+            EndLine();
+        }
+    }
+    void EndLine() {
+        previous_ = std::move(current_);
+        current_.clear();
+        ++completed_;
+    }
+
+    const TContentSink& sink_;
+    std::string previous_, current_;
+    int completed_ = 0;
+    bool pendingCr_ = false;
+};
+
+void TThreadReplace::Execute() {
+    TThreadManager& manager = *Manager;
+    while (!Terminated() && !manager.Aborted) {
+        const int index = manager.NextReplaceTarget();
+        if (index < 0) {
+            // Nothing to do for now: put the waiting files in place, then look again,
+            // since the search may have found more meanwhile.
+            if (staged_.empty()) break;
+            CommitStaged();
+            continue;
+        }
+        TMatchList* result = manager.GetResult(index);
+        if (result == nullptr) continue;
+        template_ =
+            dynamic_cast<const TMapSubExpr*>(manager.Templates().Items(manager.TemplateIndex()));
+        templateText_ = template_ ? template_->Text() : std::string();
+        // Answers below Yes to All Files cover one file; the others carry over.
+        if ((manager.JobFlags & ofPromptReplace) == 0) {
+            answer_ = raYesToAllFiles;
+        } else if (answer_ < raYesToAllFiles) {
+            answer_ = raYes;
+        }
+        if (answer_ == raYesToAllFiles && StageFile(index, *result)) {
+            if (batch_.Count() >= MaxBatchFiles || batch_.Bytes() >= MaxBatchBytes) CommitStaged();
+            continue;
+        }
+        // The files waiting are done first, so the statuses keep their order.
+        CommitStaged();
+        ReplaceInFile(*result);
+        PostStatus(index, *result);
+        if (answer_ == raNoToAllFiles || answer_ == raAbort) SetStopReplace();
+    }
+    // Files written completely before an abort are put in place like those before them.
+    CommitStaged();
+}
+
+void TThreadReplace::PostStatus(int index, const TMatchList& result) {
+    const int64_t word = (result.Status & 0xFFFF) | ((Manager->TemplateIndex() & 0xFFFF) << 16);
+    Manager->Port().Post(TMessage{WM_FILE_STATUS, index, word, {}});
+}
+
+// The plain case of a file replaced without questions (writable, no backup) is written
+// beside its target now and put in place with the batch. False when it is not such a
+// file or anything went wrong: the one-file-at-a-time path then does it, with its
+// error boxes and statuses.
+bool TThreadReplace::StageFile(int index, TMatchList& result) {
+    filePath_ = result.FileName;
+    const int attributes = FileGetAttr(filePath_);
+    if ((Manager->JobFlags & ofBackup) != 0 || attributes < 0 || (attributes & faReadOnly) != 0 ||
+        result.MatchCount() == 0) {
+        return false;
+    }
+    try {
+        TMapFile source(false);
+        source.Open(filePath_);
+        CheckMatches(result, source.View().size());
+        if (!batch_.Stage(filePath_, FastProducer(result, source.View()))) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    staged_.emplace_back(index, &result);
+    return true;
+}
+
+void TThreadReplace::CommitStaged() {
+    if (staged_.empty()) return;
+    const std::vector<int> errors = batch_.Commit();
+    for (size_t i = 0; i < staged_.size(); ++i) {
+        const auto [index, result] = staged_[i];
+        if (errors[i] == 0) {
+            result->Status = rsReplaced;
+            result->AppliedTemplate = Manager->TemplateIndex();
+        } else {
+            // Untouched: the one-file path tries again and reports what fails.
+            ReplaceInFile(*result);
+        }
+        PostStatus(index, *result);
+    }
+    staged_.clear();
+}
+
+void TThreadReplace::ReplaceInFile(TMatchList& result) {
+    filePath_ = result.FileName;
+    const int saved = FileGetAttr(filePath_);
+    const bool readOnly = saved >= 0 && (saved & faReadOnly) != 0;
+    if (readOnly && ((Manager->JobFlags & ofReplaceReadOnly) == 0 || !ClearReadOnly())) {
+        result.Status = rsReadOnly;
+        return;
+    }
+    TReadOnlyBack back(filePath_, readOnly);
+    try {
+        ReplaceWritable(result);
+    } catch (const std::exception& error) {
+        result.ErrorText = error.what();
+        result.Status = rsReplaceError;
+        Undo(result);
+        return;
+    }
+    if (result.Status != rsReplaced) return;
+    // Recorded with the read-only attribute back, so the result holds the file's facts.
+    back.Restore();
+    try {
+        RecordBackup(*Manager, result, BackupListPath);
+    } catch (const std::exception& error) {
+        // The file is replaced and its backup exists; only the list line is missing.
+        result.ErrorText = error.what();
+    }
+}
+
+void TThreadReplace::ReplaceWritable(TMatchList& result) {
+    if ((Manager->JobFlags & ofBackup) != 0 && !MakeBackup(result)) {
+        result.Status = rsBackupFailed;
+        return;
+    }
+    replaceCount_ = 0;
+    const bool done = answer_ == raYesToAllFiles ? FastPath(result) : InteractivePath(result);
+    if (!done) {
+        result.Status = rsNotReplaced;
+        Undo(result);
+    } else if (replaceCount_ == 0) {
+        // Nothing was written: a backup made now would be listed nowhere and never cleaned.
+        Undo(result);
+    } else {
+        result.Status = rsReplaced;
+        result.AppliedTemplate = Manager->TemplateIndex();
+    }
+}
+
+// The file was left as it was: drop this run's backup and the replaced marks.
+void TThreadReplace::Undo(TMatchList& result) {
+    if (result.HasBackup) {
+        TryDeleteFile(BackupNameOf(filePath_));
+        result.HasBackup = false;
+    }
+    for (int m = 0; m < result.HeldCount(); ++m) result.GetMatch(m)->NewLength = -1;
+}
+
+bool TThreadReplace::ClearReadOnly() {
+    for (;;) {
+        try {
+            FileSetReadOnly(filePath_, false);
+            return true;
+        } catch (const EFileError& error) {
+            if (ErrorBox(error.what(), MB_RETRYCANCEL) != IDRETRY) return false;
+        }
+    }
+}
+
+bool TThreadReplace::MakeBackup(TMatchList& result) {
+    for (;;) {
+        try {
+            CopyFile(filePath_, BackupNameOf(filePath_), false);
+            result.HasBackup = true;
+            return true;
+        } catch (const EFileError& error) {
+            const int button = ErrorBox(error.what(), MB_ABORTRETRYIGNORE);
+            if (button == IDIGNORE) return true;
+            if (button != IDRETRY) return false;
+        }
+    }
+}
+
+bool TThreadReplace::CopyPieces(std::string_view bytes, const TContentSink& sink) const {
+    for (size_t at = 0; at < bytes.size(); at += CopyPiece) {
+        if (Manager->Aborted) return false;
+        sink(bytes.substr(at, CopyPiece));
+    }
+    return !Manager->Aborted;
+}
+
+std::string TThreadReplace::NewText(const TMatchRec& match, std::string_view found) const {
+    if (Manager->SubExprCount() == 0 || template_ == nullptr || template_->RefCount() == 0) {
+        return templateText_;
+    }
+    return template_->Assemble(found, match.SubMatches);
+}
+
+// The new contents of a file replaced without questions, produced piece by piece.
+TThreadReplace::TProducer TThreadReplace::FastProducer(TMatchList& result, std::string_view text) {
+    return [this, &result, text](const TContentSink& sink) {
+        replaceCount_ = 0;
+        size_t at = 0;
+        for (int m = 0; m < result.HeldCount(); ++m) {
+            TMatchRec& match = *result.GetMatch(m);
+            const size_t offset = static_cast<size_t>(match.Offset);
+            if (!CopyPieces(text.substr(at, offset - at), sink)) return false;
+            const std::string replacement =
+                NewText(match, text.substr(offset, static_cast<size_t>(match.Length)));
+            sink(replacement);
+            match.NewLength = static_cast<int32_t>(replacement.size());
+            ++replaceCount_;
+            at = offset + static_cast<size_t>(match.Length);
+        }
+        return CopyPieces(text.substr(at), sink);
+    };
+}
+
+// No questions: the new contents go straight to a temporary file beside the target.
+bool TThreadReplace::FastPath(TMatchList& result) {
+    TMapFile source(false);
+    source.Open(filePath_);
+    const std::string_view text = source.View();
+    CheckMatches(result, text.size());
+    return WriteBack(FastProducer(result, text), result);
+}
+
+// Asking: the new contents are built in the work file first, so a failed write-back
+// can be retried without asking again, and a Cancel leaves nothing behind.
+bool TThreadReplace::InteractivePath(TMatchList& result) {
+    const std::string& workFile = Manager->WorkFile();
+    if (workFile.empty()) throw Exception("No work file in the temporary folder");
+    TMapFile source(true);
+    source.Open(filePath_);
+    CheckMatches(result, source.View().size());
+    // The work file is replaced as a whole each time, so it can always be made anew;
+    // it keeps its own private permissions whatever the target's were.
+    const bool built = WriteFileAtomicallyFrom(
+        workFile, [&](const TContentSink& sink) { return BuildInteractive(source, result, sink); });
+    source.Close();
+    if (!built) throw Exception(LangText(TextReplaceCancelled));
+    if (replaceCount_ == 0) return true;
+    return WorkFileOver(result);
+}
+
+bool TThreadReplace::BuildInteractive(const TMapFile& source, TMatchList& result,
+                                      const TContentSink& sink) {
+    const std::string_view text = source.View();
+    TOutputLines out(sink);
+    size_t at = 0;
+    replaceCount_ = 0;
+    for (int m = 0; m < result.HeldCount() && at < text.size(); ++m) {
+        TMatchRec& match = *result.GetMatch(m);
+        const size_t offset = static_cast<size_t>(match.Offset);
+        out.Put(text.substr(at, offset - at));
+        const std::string_view found = text.substr(offset, static_cast<size_t>(match.Length));
+        const std::string replacement = NewText(match, found);
+        if (answer_ == raYes || answer_ == raNo) {
+            answer_ = Ask(Question(source, out, match, found, replacement));
+        }
+        switch (answer_) {
+            case raYes:
+            case raYesToAll:
+            case raYesToAllFiles:
+                out.Put(replacement);
+                match.NewLength = static_cast<int32_t>(replacement.size());
+                ++replaceCount_;
+                break;
+            case raNo:
+                out.Put(found);
+                break;
+            case raNoToAll:
+            case raNoToAllFiles:
+                // The rest of the file, this occurrence included, stays as it was.
+                return CopyRest(text.substr(offset), out);
+            case raAbort:
+                Manager->Aborted = true;
+                return false;
+            default:  // Cancel, and anything the prompt should not have answered
+                answer_ = raCancel;
+                return false;
+        }
+        at = offset + found.size();
+    }
+    return CopyRest(text.substr(at), out);
+}
+
+bool TThreadReplace::CopyRest(std::string_view rest, TOutputLines& out) const {
+    return CopyPieces(rest, [&out](std::string_view piece) { out.Put(piece); });
+}
+
+TReplaceQuestion TThreadReplace::Question(const TMapFile& source, const TOutputLines& out,
+                                          const TMatchRec& match, std::string_view found,
+                                          const std::string& replacement) const {
+    const int64_t end = int64_t{match.Offset} + match.Length;
+    const int lastLine = source.LineOfOffset(match.Length > 0 ? end - 1 : match.Offset);
+    const int64_t afterEnd =
+        lastLine + 1 < source.LineCount() ? source.LineEnd(lastLine + 1) : source.Size();
+    TReplaceQuestion question;
+    question.FilePath = filePath_;
+    question.Before = out.Before();
+    question.Found = std::string(found);
+    question.New = replacement;
+    question.After = std::string(
+        source.View().substr(static_cast<size_t>(end), static_cast<size_t>(afterEnd - end)));
+    question.FirstLine = out.FirstLine();
+    return question;
+}
+
+// The work file's contents over the target, in one step.
+bool TThreadReplace::WorkFileOver(TMatchList& result) {
+    const std::optional<TFileInfo> info = GetFileInfo(Manager->WorkFile());
+    TMapFile built(false);
+    if (info && info->Size > 0) built.Open(Manager->WorkFile());
+    const std::string_view bytes = info && info->Size > 0 ? built.View() : std::string_view();
+    return WriteBack([&](const TContentSink& sink) { return CopyPieces(bytes, sink); }, result);
+}
+
+bool TThreadReplace::WriteBack(const TProducer& produce, TMatchList& result) {
+    for (;;) {
+        try {
+            return WriteFileAtomicallyFrom(filePath_, produce);
+        } catch (const EFileError& error) {
+            if (!Manager->Aborted && ErrorBox(error.what(), MB_RETRYCANCEL) == IDRETRY) continue;
+            result.ErrorText = error.what();
+            return false;
+        }
+    }
+}
+
+int TThreadReplace::Ask(const TReplaceQuestion& question) {
+    if (prompt_ == nullptr) return raCancel;
+    int answer = raCancel;
+    Manager->Port().Synchronize([&] { answer = prompt_->Ask(question); });
+    return answer >= raYes && answer <= raAbort ? answer : raCancel;
+}
+
+int TThreadReplace::ErrorBox(const std::string& text, unsigned buttons) {
+    int button = IDCANCEL;
+    Manager->Port().Synchronize(
+        [&] { button = LangBox(text, TextErrorTitle, buttons | MB_ICONERROR); });
+    return button;
+}
+
+void UseReplaceWorker(TThreadManager& manager, IReplacePrompt* prompt) {
+    manager.SetReplaceWorkerFactory([prompt](TThreadManager& owner) {
+        return std::make_unique<TThreadReplace>(owner, prompt);
+    });
+}
+
+}  // namespace kw

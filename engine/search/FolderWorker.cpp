@@ -1,0 +1,128 @@
+// The file enumeration worker: one folder at a time, three passes over its entries
+// (subfolders, archives, files), handing each kind back to the controller.
+
+#include "engine/search/FolderWorker.h"
+
+#include <array>
+
+#include "engine/job/JobRecords.h"
+
+namespace kw {
+
+namespace {
+
+// The archive patterns of the options, compiled once for the program.
+const std::array<TMask, ArchivePatterns.size()>& ArchiveMasks() {
+    static const std::array<TMask, ArchivePatterns.size()> masks = {
+        TMask(ArchivePatterns[0]), TMask(ArchivePatterns[1]), TMask(ArchivePatterns[2])};
+    return masks;
+}
+
+// Devices, sockets, FIFOs and dangling links are never opened.
+bool IsSpecial(const TDirEntry& entry) {
+    return (entry.Attr & faSysFile) != 0 && (entry.Attr & faDirectory) == 0;
+}
+
+bool IsPlainFileEntry(const TDirEntry& entry) {
+    return (entry.Attr & faDirectory) == 0 && !IsSpecial(entry);
+}
+
+}  // namespace
+
+TThreadFilter::TThreadFilter(TThreadManager& manager, std::string folder)
+    : TKWThread(manager), CurrentFolder(std::move(folder)) {}
+
+bool TThreadFilter::IsStopped() const {
+    return Terminated() || Manager->Aborted || CurrentFolder.empty();
+}
+
+void TThreadFilter::Execute() {
+    while (!IsStopped()) {
+        Subfolders.clear();
+        ArchiveBatch.clear();
+        Batch.clear();
+        options_ = Manager->FilterOptions();
+        EnumerateFolder();
+        HandOver();
+        CurrentFolder = Manager->PopFolder();
+    }
+}
+
+// One trip to the main thread per folder: its subfolders, then its archives, then its
+// files, in the order the controller expects them.
+void TThreadFilter::HandOver() {
+    if (IsStopped() || (Subfolders.empty() && ArchiveBatch.empty() && Batch.empty())) return;
+    Manager->Port().Synchronize([this] {
+        for (const std::string& folder : Subfolders) Manager->AddFolder(folder);
+        if (!ArchiveBatch.empty()) Manager->AddArchives(ArchiveBatch);
+        if (!Batch.empty()) Manager->AddFiles(Batch);
+    });
+}
+
+void TThreadFilter::EnumerateFolder() {
+    std::vector<TDirEntry> entries;
+    try {
+        entries = ListDirectory(CurrentFolder, options_.NeededFacts());
+    } catch (const EFileError&) {
+        return;  // vanished or no access: no entries
+    }
+    if (HasFlag(Manager->JobFlags, ofSubFolders)) AddSubfolders(entries);
+    if (!IsStopped() && HasFlag(Manager->JobFlags, ofSearchArchives)) AddArchiveFiles(entries);
+    if (!IsStopped()) AddMatchingFiles(entries);
+}
+
+void TThreadFilter::AddSubfolders(const std::vector<TDirEntry>& entries) {
+    for (const TDirEntry& entry : entries) {
+        if (IsStopped()) return;
+        // A link to a folder is never walked, so link loops cannot trap the walk.
+        if (!entry.IsFolderToWalk()) continue;
+        std::string path = CurrentFolder + entry.Name;
+        if (IsFolderExcluded(path, entry)) continue;
+        Subfolders.push_back(std::move(path));
+    }
+}
+
+void TThreadFilter::AddArchiveFiles(const std::vector<TDirEntry>& entries) {
+    std::vector<bool> taken(entries.size());
+    for (size_t kind = 0; kind < ArchivePatterns.size(); ++kind) {
+        if (!HasArchiveKind(options_.ArchiveKinds, static_cast<int>(kind))) continue;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (IsStopped()) return;
+            const TDirEntry& entry = entries[i];
+            if (taken[i] || !IsPlainFileEntry(entry) || !ArchiveMasks()[kind].MatchName(entry.Name))
+                continue;
+            taken[i] = true;
+            ArchiveBatch.push_back(CurrentFolder + entry.Name);
+        }
+    }
+}
+
+void TThreadFilter::AddMatchingFiles(const std::vector<TDirEntry>& entries) {
+    const TJobFilter& filter = Manager->Filter();
+    // A file that several include masks take is queued once, in the place of the
+    // first mask that took it.
+    std::vector<bool> taken(entries.size());
+    for (int mask = 0; mask < filter.IncludeCount(); ++mask) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (IsStopped()) return;
+            const TDirEntry& entry = entries[i];
+            if (taken[i] || !IsPlainFileEntry(entry) || !filter.IncludeMatches(mask, entry.Name))
+                continue;
+            taken[i] = true;
+            if (IsFileExcluded(entry)) continue;
+            Batch.push_back(TZipFileRec{CurrentFolder + entry.Name, -1}.ToQueueLine());
+        }
+    }
+}
+
+bool TThreadFilter::IsFolderExcluded(const std::string& path, const TDirEntry& entry) const {
+    if (HasExcludedAttr(entry.Attr, options_.FolderAttrExclude)) return true;
+    const TJobFilter& filter = Manager->Filter();
+    return filter.HasFolderExclusions() && filter.IsFolderPathExcluded(path + "/");
+}
+
+bool TThreadFilter::IsFileExcluded(const TDirEntry& entry) const {
+    return !FilePassesFilters(entry, options_) || Manager->Filter().IsNameExcluded(entry.Name);
+}
+
+}  // namespace kw

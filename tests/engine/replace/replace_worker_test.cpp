@@ -1,0 +1,350 @@
+// The replace worker through whole jobs: scripted prompt answers and their carry-over
+// between files, the prompt's context and line numbers, read-only files, backups,
+// templates with group references and write-back failures.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/replace/Backups.h"
+#include "engine/replace/ReplaceWorker.h"
+#include "platform/FileSystem.h"
+#include "tests/engine/JobHarness.h"
+
+namespace kw::test {
+namespace {
+
+// Answers from a script, in order; a question beyond the script is answered Cancel.
+class TScriptedPrompt : public IReplacePrompt {
+  public:
+    explicit TScriptedPrompt(std::vector<int> answers = {}) : answers_(std::move(answers)) {}
+    int Ask(const TReplaceQuestion& question) override {
+        Asked.push_back(question);
+        return Asked.size() <= answers_.size() ? answers_[Asked.size() - 1] : raCancel;
+    }
+    std::vector<TReplaceQuestion> Asked;
+
+  private:
+    std::vector<int> answers_;
+};
+
+class ReplaceJob : public TJobHarness {
+  public:
+    explicit ReplaceJob(std::vector<int> answers = {}) : Prompt(std::move(answers)) {
+        UseReplaceWorker(Manager(), &Prompt);
+    }
+    // Searches the tree, then replaces in every listed file.
+    void SearchThenReplace(uint32_t flags, const std::string& find, const std::string& replace,
+                           const std::string& filter = "*") {
+        Run(flags, Tree.Folder(), filter, find);
+        Run(flags, "", "", "", JobKind::ReplaceAll, replace);
+    }
+    const TMatchList& Result(const std::string& name) {
+        for (int i = 0; i < Manager().ResultCount(); ++i) {
+            if (Manager().FileNameOf(i) == name) return *Manager().GetResult(i);
+        }
+        throw std::runtime_error("no result for " + name);
+    }
+    // The status words of WM_FILE_STATUS by file name.
+    std::vector<std::pair<std::string, int64_t>> StatusWords() {
+        std::vector<std::pair<std::string, int64_t>> words;
+        for (const TMessage& m : Messages()) {
+            if (m.Msg == WM_FILE_STATUS) {
+                words.emplace_back(Manager().FileNameOf(static_cast<int>(m.WParam)), m.LParam);
+            }
+        }
+        return words;
+    }
+    void SetSelected(std::vector<int> rows) {
+        Manager().SetSelectedResults([rows] { return rows; });
+    }
+
+    TScriptedPrompt Prompt;
+};
+
+constexpr uint32_t Ask = ofPromptReplace;
+
+struct AnswerCase {
+    const char* Name;
+    std::string Before;
+    std::vector<int> Answers;
+    std::string After;
+    int Status;
+    size_t Questions;
+};
+
+class OneFileAnswers : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(OneFileAnswers, WriteWhatWasAnswered) {
+    const AnswerCase& c = GetParam();
+    ReplaceJob job(c.Answers);
+    job.Tree.Write("a.txt", c.Before);
+    job.SearchThenReplace(Ask | ofBackup, "x", "Y");
+    EXPECT_EQ(job.Tree.Read("a.txt"), c.After);
+    EXPECT_EQ(job.Result("a.txt").Status, c.Status);
+    EXPECT_EQ(job.Prompt.Asked.size(), c.Questions);
+    // A backup stays only with a replaced file.
+    EXPECT_EQ(FileExists(job.Tree.File("a.txt.Bak")), c.Status == rsReplaced);
+    EXPECT_EQ(job.Result("a.txt").HasBackup, c.Status == rsReplaced);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replace, OneFileAnswers,
+    ::testing::Values(
+        AnswerCase{"OneYes", "a x b\n", {raYes}, "a Y b\n", rsReplaced, 1},
+        AnswerCase{"AllNo", "x\nx\n", {raNo, raNo}, "x\nx\n", rsFound, 2},
+        AnswerCase{"YesThenCancel", "x\nx\n", {raYes, raCancel}, "x\nx\n", rsReplaceError, 2},
+        AnswerCase{"YesAndNoOnOneLine", "x x\nx\n", {raYes, raNo, raNo}, "Y x\nx\n", rsReplaced, 3},
+        AnswerCase{"YesToAllAsksOnce", "x\nx\nx", {raNo, raYesToAll}, "x\nY\nY", rsReplaced, 2},
+        AnswerCase{
+            "NoToAllKeepsTheRest", "x x\nx\n", {raYes, raNoToAll}, "Y x\nx\n", rsReplaced, 2},
+        AnswerCase{"CrLfLines", "x\r\nx\r\n", {raNo, raYes}, "x\r\nY\r\n", rsReplaced, 2},
+        AnswerCase{"Abort", "x\nx\n", {raAbort}, "x\nx\n", rsReplaceError, 1}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Replace, CancelledFileCarriesTheLanguageText) {
+    ReplaceJob job({raYes, raCancel});
+    job.Tree.Write("a.txt", "x x\n");
+    job.SearchThenReplace(Ask, "x", "Y");
+    EXPECT_EQ(job.Result("a.txt").ErrorText, LangText(206));
+    EXPECT_EQ(job.Result("a.txt").GetMatch(0)->NewLength, -1) << "nothing is shown as replaced";
+}
+
+TEST(Replace, PromptShowsContextAndShiftedLineNumbers) {
+    ReplaceJob job({raYes, raYes, raYes});
+    job.Tree.Write("a.txt", "one x\ntwo x\nthree x four\nlast\n");
+    job.SearchThenReplace(Ask, "x", "A\\nB");
+    ASSERT_EQ(job.Prompt.Asked.size(), 3u);
+    const auto& q = job.Prompt.Asked;
+    EXPECT_EQ(q[0].Before, "one ");
+    EXPECT_EQ(q[0].Found, "x");
+    EXPECT_EQ(q[0].New, "A\nB");
+    EXPECT_EQ(q[0].After, "\ntwo x\n");
+    EXPECT_EQ(q[0].FirstLine, 0);
+    // The earlier replacement shows in its new form, and the lines below it moved down.
+    EXPECT_EQ(q[1].Before, "B\ntwo ");
+    EXPECT_EQ(q[1].FirstLine, 1);
+    EXPECT_EQ(q[2].Before, "B\nthree ");
+    EXPECT_EQ(q[2].After, " four\nlast\n");
+    EXPECT_EQ(q[2].FirstLine, 3);
+    EXPECT_EQ(q[0].FilePath, job.Tree.File("a.txt"));
+    EXPECT_EQ(job.Tree.Read("a.txt"), "one A\nB\ntwo A\nB\nthree A\nB four\nlast\n");
+}
+
+TEST(Replace, NoToAllFilesStopsTheRun) {
+    ReplaceJob job({raNoToAllFiles});
+    job.Tree.Write("a.txt", "x\n");
+    job.Tree.Write("b.txt", "x\n");
+    job.SearchThenReplace(Ask, "x", "Y");
+    EXPECT_EQ(job.Prompt.Asked.size(), 1u);
+    EXPECT_EQ(job.Tree.Read("a.txt"), "x\n");
+    EXPECT_EQ(job.Tree.Read("b.txt"), "x\n");
+    EXPECT_EQ(job.Count(WM_FILE_STATUS), 1);
+    EXPECT_TRUE(job.Manager().StopReplace);
+}
+
+TEST(Replace, YesToAllFilesSwitchesLaterFilesToTheFastPath) {
+    ReplaceJob job({raNo, raYesToAllFiles});
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) job.Tree.Write(name, "x\nx\n");
+    job.SearchThenReplace(Ask, "x", "Y");
+    EXPECT_EQ(job.Prompt.Asked.size(), 2u);
+    int whole = 0, half = 0;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        const std::string text = job.Tree.Read(name);
+        whole += text == "Y\nY\n";
+        half += text == "x\nY\n";
+        EXPECT_EQ(job.Result(name).Status, rsReplaced);
+    }
+    EXPECT_EQ(half, 1);
+    EXPECT_EQ(whole, 2);
+}
+
+TEST(Replace, CancelCarriesOverToLaterFiles) {
+    ReplaceJob job({raCancel});
+    job.Tree.Write("a.txt", "x\n");
+    job.Tree.Write("b.txt", "x\n");
+    job.SearchThenReplace(Ask, "x", "Y");
+    EXPECT_EQ(job.Prompt.Asked.size(), 1u);
+    EXPECT_EQ(job.Result("a.txt").Status, rsReplaceError);
+    EXPECT_EQ(job.Result("b.txt").Status, rsReplaceError);
+}
+
+TEST(Replace, DeclinedFileIsNotHandedOutAgain) {
+    ReplaceJob job({raNo});
+    job.Tree.Write("a.txt", "x\n");
+    job.SearchThenReplace(Ask, "x", "Y");
+    job.Run(Ask, "", "", "", JobKind::ReplaceAll, "Y");
+    EXPECT_EQ(job.Prompt.Asked.size(), 2u) << "a second job may ask again";
+    EXPECT_EQ(job.Count(WM_FILE_STATUS), 2);
+}
+
+TEST(Replace, NewSearchWithReplaceUsesTheFastPathWithoutAsking) {
+    ReplaceJob job;
+    job.Tree.Write("a.txt", "ab ab\n");
+    job.Tree.Write("s/b.txt", "xab\n");
+    job.Run(ofSubFolders, job.Tree.Folder(), "*", "ab", JobKind::NewReplace, "[\\0]");
+    EXPECT_EQ(job.Tree.Read("a.txt"), "[\\0] [\\0]\n") << "plain search: no group references";
+    EXPECT_EQ(job.Tree.Read("s/b.txt"), "x[\\0]\n");
+    EXPECT_TRUE(job.Prompt.Asked.empty());
+    EXPECT_EQ(job.Result("a.txt").GetMatch(1)->NewLength, 4);
+}
+
+TEST(Replace, GroupReferencesFromTheExpression) {
+    ReplaceJob job;
+    job.Tree.Write("a.txt", "aabb cab\n");
+    job.SearchThenReplace(ofRegExpr | ofCaseSensitive, "(a+)(b+)", "\\1-\\2");
+    EXPECT_EQ(job.Tree.Read("a.txt"), "aa-bb ca-b\n");
+}
+
+TEST(Replace, StatusWordCarriesTheTemplateIndex) {
+    ReplaceJob job;
+    job.Tree.Write("a.txt", "x\n");
+    job.Tree.Write("b.txt", "x\n");
+    job.Run(0, job.Tree.Folder(), "a.txt;b.txt", "x");
+    job.SetSelected({0});
+    job.Run(0, "", "", "", JobKind::ReplaceSelect, "one");
+    job.SetSelected({1});
+    job.Run(0, "", "", "", JobKind::ReplaceSelect, "two");
+    const auto words = job.StatusWords();
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[0].second, rsReplaced | (0 << 16));
+    EXPECT_EQ(words[1].second, rsReplaced | (1 << 16));
+    EXPECT_EQ(job.Manager().GetResult(1)->AppliedTemplate, 1);
+}
+
+struct ReadOnlyCase {
+    const char* Name;
+    uint32_t Flags;
+    std::string After;
+    int Status;
+};
+
+class ReadOnlyFiles : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyFiles, SkipOrReplaceAndStayReadOnly) {
+    const ReadOnlyCase& c = GetParam();
+    ReplaceJob job({raYes});
+    job.Tree.Write("a.txt", "x\n");
+    FileSetReadOnly(job.Tree.File("a.txt"), true);
+    job.SearchThenReplace(c.Flags, "x", "Y");
+    EXPECT_EQ(job.Tree.Read("a.txt"), c.After);
+    EXPECT_EQ(job.Result("a.txt").Status, c.Status);
+    EXPECT_NE(FileGetAttr(job.Tree.File("a.txt")) & faReadOnly, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replace, ReadOnlyFiles,
+    ::testing::Values(ReadOnlyCase{"Skipped", 0, "x\n", rsReadOnly},
+                      ReadOnlyCase{"FastPath", ofReplaceReadOnly | ofBackup, "Y\n", rsReplaced},
+                      ReadOnlyCase{"Asked", ofReplaceReadOnly | Ask, "Y\n", rsReplaced}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Replace, ReadOnlyFileThenAnotherFileAsked) {
+    // The interactive path after a read-only file must still be able to build its work file.
+    ReplaceJob job({raYes, raYes});
+    job.Tree.Write("a.txt", "x\n");
+    job.Tree.Write("b.txt", "x\n");
+    FileSetReadOnly(job.Tree.File("b.txt"), true);
+    job.SearchThenReplace(ofReplaceReadOnly | Ask, "x", "Y");
+    EXPECT_EQ(job.Tree.Read("a.txt"), "Y\n");
+    EXPECT_EQ(job.Tree.Read("b.txt"), "Y\n");
+}
+
+TEST(Replace, BackupHoldsTheOldContentsAndIsListed) {
+    ReplaceJob job;
+    job.Tree.Write("a.txt", "old x\n");
+    job.SearchThenReplace(ofBackup, "x", "Y");
+    EXPECT_EQ(job.Tree.Read("a.txt"), "old Y\n");
+    EXPECT_EQ(job.Tree.Read("a.txt.Bak"), "old x\n");
+    const TMatchList& result = job.Result("a.txt");
+    EXPECT_EQ(result.BackupName, job.Tree.File("a.txt.Bak"));
+    EXPECT_EQ(result.Size, 6u) << "the facts of the replaced file";
+    EXPECT_EQ(job.Manager().BackupCount, 1);
+    EXPECT_EQ(job.Program.Read("Backup.lst"), job.Tree.File("a.txt.Bak") + "\r\n");
+}
+
+TEST(Replace, KeepsPermissionsAndWritesThroughLinks) {
+    namespace fs = std::filesystem;
+    ReplaceJob job;
+    job.Tree.Write("real.txt", "x\n");
+    fs::permissions(job.Tree.File("real.txt"), fs::perms(0640));
+    fs::create_directory(job.Tree.Path() / "links");
+    fs::create_symlink(job.Tree.File("real.txt"), job.Tree.Path() / "links" / "link.txt");
+    job.Run(ofSubFolders, job.Tree.Folder() + "links", "*", "x");
+    job.Run(0, "", "", "", JobKind::ReplaceAll, "Y");
+    EXPECT_EQ(job.Tree.Read("real.txt"), "Y\n");
+    EXPECT_TRUE(fs::is_symlink(job.Tree.Path() / "links" / "link.txt"));
+    EXPECT_EQ(fs::status(job.Tree.File("real.txt")).permissions(), fs::perms(0640));
+}
+
+// Keeps files of this process below `bytes` while it lives: writes beyond fail with
+// EFBIG, as on a full disk, also for a process that may write anywhere.
+class TFileSizeLimit {
+  public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+  private:
+    rlimit old_{};
+    void (*previous_)(int) = SIG_DFL;
+};
+
+TEST(Replace, WriteFailureOnAFullDiskKeepsTheOldContentsAndSaysWhy) {
+    namespace fs = std::filesystem;
+    ReplaceJob job;
+    const std::string old = std::string(3000, '.') + "x\n";
+    job.Tree.Write("a.txt", old);
+    job.Run(0, job.Tree.Folder(), "*", "x");
+    {
+        TFileSizeLimit limit(1000);
+        job.Run(0, "", "", "", JobKind::ReplaceAll, "Y");
+    }
+    EXPECT_EQ(job.Tree.Read("a.txt"), old);
+    EXPECT_EQ(job.Result("a.txt").Status, rsNotReplaced);
+    EXPECT_NE(job.Result("a.txt").ErrorText.find("too large"), std::string::npos)
+        << job.Result("a.txt").ErrorText;
+    EXPECT_EQ(job.Boxes.Shown.size(), 1u) << "the retry box was shown";
+    EXPECT_EQ(std::distance(fs::directory_iterator(job.Tree.Path()), {}), 1)
+        << "no temporary file is left";
+}
+
+TEST(Replace, WriteFailureInAReadOnlyFolder) {
+    namespace fs = std::filesystem;
+    ReplaceJob job;
+    job.Tree.Write("ro/a.txt", "x\n");
+    job.Run(ofSubFolders, job.Tree.Folder(), "*", "x");
+    fs::permissions(job.Tree.Path() / "ro", fs::perms(0555));
+    if (std::ofstream(job.Tree.File("ro/probe"))) GTEST_SKIP() << "folder permissions not enforced";
+    job.Run(0, "", "", "", JobKind::ReplaceAll, "Y");
+    fs::permissions(job.Tree.Path() / "ro", fs::perms(0755));
+    EXPECT_EQ(job.Tree.Read("ro/a.txt"), "x\n");
+    EXPECT_EQ(job.Result("a.txt").Status, rsNotReplaced);
+    EXPECT_NE(job.Result("a.txt").ErrorText.find("Permission denied"), std::string::npos);
+}
+
+TEST(Replace, FileChangedSinceTheSearchIsLeftAlone) {
+    ReplaceJob job;
+    job.Tree.Write("a.txt", "0123456789 x\n");
+    job.Run(0, job.Tree.Folder(), "*", "x");
+    job.Tree.Write("a.txt", "short\n");
+    job.Run(ofBackup, "", "", "", JobKind::ReplaceAll, "Y");
+    EXPECT_EQ(job.Tree.Read("a.txt"), "short\n");
+    EXPECT_EQ(job.Result("a.txt").Status, rsReplaceError);
+    EXPECT_FALSE(FileExists(job.Tree.File("a.txt.Bak")));
+}
+
+}  // namespace
+}  // namespace kw::test

@@ -1,0 +1,231 @@
+// The enumeration worker's filters, run through whole jobs on fixture trees:
+// sub folders, attributes, size and date bounds, exclusion masks and folders,
+// include masks, archives, and links and FIFOs that must never be opened.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/DateTime.h"
+#include "platform/FileSystem.h"
+#include "tests/engine/JobHarness.h"
+
+namespace kw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a search for "x" in the fixture folder and returns the names of the found
+// files relative to it.
+std::set<std::string> FoundRelative(TJobHarness& job, uint32_t flags, const std::string& filter,
+                                    const std::string& folders = "") {
+    job.Run(flags, folders.empty() ? job.Tree.Folder() : folders, filter, "x");
+    std::set<std::string> names;
+    const std::string root = job.Tree.Folder();
+    for (const std::string& path : job.Found()) {
+        names.insert(path.starts_with(root) ? path.substr(root.size()) : path);
+    }
+    return names;
+}
+
+TEST(Filters, SubFoldersOnlyWhenAsked) {
+    TJobHarness job;
+    job.Tree.Write("a.txt", "x");
+    job.Tree.Write("one/b.txt", "x");
+    job.Tree.Write("one/two/c.txt", "x");
+    EXPECT_EQ(FoundRelative(job, 0, "*"), std::set<std::string>{"a.txt"});
+    EXPECT_EQ(FoundRelative(job, ofSubFolders, "*"),
+              (std::set<std::string>{"a.txt", "one/b.txt", "one/two/c.txt"}));
+}
+
+TEST(Filters, ExclusionFolderByNameAtAnyDepthOrByPath) {
+    TJobHarness job;
+    job.Tree.Write("bin/a.txt", "x");
+    job.Tree.Write("src/bin/b.txt", "x");
+    job.Tree.Write("src/c.txt", "x");
+    job.Tree.Write("binary/d.txt", "x");
+    const std::string root = job.Tree.Folder();
+    EXPECT_EQ(FoundRelative(job, ofSubFolders, "*", root + ";~bin"),
+              (std::set<std::string>{"src/c.txt", "binary/d.txt"}));
+    EXPECT_EQ(FoundRelative(job, ofSubFolders, "*", root + ";~" + root + "src/bin"),
+              (std::set<std::string>{"bin/a.txt", "src/c.txt", "binary/d.txt"}));
+    EXPECT_EQ(FoundRelative(job, ofSubFolders, "*", root + ";~bin*"),
+              (std::set<std::string>{"src/c.txt"}));
+}
+
+TEST(Filters, IncludeAndExclusionMasks) {
+    TJobHarness job;
+    for (const char* name : {"a.txt", "b.TXT", "c.htm", "d.bak", "noext", "e.txt.bak", "f.tx"}) {
+        job.Tree.Write(name, "x");
+    }
+    const struct {
+        const char* filter;
+        std::set<std::string> found;
+    } cases[] = {
+        {"*", {"a.txt", "b.TXT", "c.htm", "d.bak", "noext", "e.txt.bak", "f.tx"}},
+        {"*.*", {"a.txt", "b.TXT", "c.htm", "d.bak", "noext", "e.txt.bak", "f.tx"}},
+        {"*.txt", {"a.txt", "b.TXT"}},
+        {"Text (*.txt; *.htm;~*.bak)", {"a.txt", "b.TXT", "c.htm"}},
+        {"*;~*.bak;~noext", {"a.txt", "b.TXT", "c.htm", "f.tx"}},
+        {"*.t?t", {"a.txt", "b.TXT"}},
+        {"noext", {"noext"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FoundRelative(job, 0, c.filter), c.found) << c.filter;
+    }
+}
+
+TEST(Filters, AFileTakenByTwoIncludeMasksIsQueuedOnce) {
+    TJobHarness job;
+    job.Tree.Write("a.txt", "x");
+    job.Run(0, job.Tree.Folder(), "*.txt;*.t*;a*", "x");
+    EXPECT_EQ(job.Manager().ResultCount(), 1);
+    EXPECT_EQ(job.Manager().FilesSearched(), 1);
+}
+
+TEST(Filters, AttributesOfFilesAndFolders) {
+    TJobHarness job;
+    job.Tree.Write("plain.txt", "x");
+    job.Tree.Write(".hidden.txt", "x");
+    job.Tree.Write("locked.txt", "x");
+    FileSetReadOnly(job.Tree.File("locked.txt"), true);
+    job.Tree.Write(".cache/in-hidden.txt", "x");
+    const std::set<std::string> all = {"plain.txt", ".hidden.txt", "locked.txt",
+                                       ".cache/in-hidden.txt"};
+
+    EXPECT_EQ(FoundRelative(job, ofSubFolders, "*"), all);
+    Options.FileAttrExclude = faHidden;
+    EXPECT_EQ(FoundRelative(job, ofSubFolders, "*"),
+              (std::set<std::string>{"plain.txt", "locked.txt", ".cache/in-hidden.txt"}));
+    Options.FileAttrExclude = faReadOnly;
+    EXPECT_EQ(FoundRelative(job, ofSubFolders, "*"),
+              (std::set<std::string>{"plain.txt", ".hidden.txt", ".cache/in-hidden.txt"}));
+    Options.FileAttrExclude = 0;
+    Options.FolderAttrExclude = faHidden;
+    EXPECT_EQ(FoundRelative(job, ofSubFolders, "*"),
+              (std::set<std::string>{"plain.txt", ".hidden.txt", "locked.txt"}));
+
+    // Only the folder's read-only bit excludes it: the listing must look it up.
+    job.Tree.Write("frozen/in.txt", "x");
+    FileSetReadOnly(job.Tree.File("frozen"), true);
+    Options.FolderAttrExclude = faReadOnly;
+    EXPECT_EQ(FoundRelative(job, ofSubFolders, "*"), all);
+    FileSetReadOnly(job.Tree.File("frozen"), false);
+}
+
+TEST(Filters, SizeBoundsIncludeTheirLimits) {
+    TJobHarness job;
+    job.Tree.Write("1023", std::string(1023, 'x'));
+    job.Tree.Write("1024", std::string(1024, 'x'));
+    job.Tree.Write("1025", std::string(1025, 'x'));
+    Options.SizeLow = 1024;
+    Options.SizeHigh = 1024;
+    EXPECT_EQ(FoundRelative(job, 0, "*"), std::set<std::string>{"1024"});
+    Options.SizeHigh = -1024;  // off
+    EXPECT_EQ(FoundRelative(job, 0, "*"), (std::set<std::string>{"1024", "1025"}));
+    Options.SizeLow = 0;
+    Options.SizeHigh = 1023;
+    EXPECT_EQ(FoundRelative(job, 0, "*"), std::set<std::string>{"1023"});
+}
+
+TEST(Filters, DateBounds) {
+    TJobHarness job;
+    job.Tree.Write("feb28", "x");
+    job.Tree.Write("mar15", "x");
+    job.Tree.Write("apr01", "x");
+    SetFileLastWrite(job.Tree.File("feb28"),
+                     DateTimeToFileTime(EncodeDateTime(2024, 2, 28, 12, 0, 0, 0)));
+    SetFileLastWrite(job.Tree.File("mar15"),
+                     DateTimeToFileTime(EncodeDateTime(2024, 3, 15, 12, 0, 0, 0)));
+    SetFileLastWrite(job.Tree.File("apr01"),
+                     DateTimeToFileTime(EncodeDateTime(2024, 4, 1, 0, 0, 1, 0)));
+    Options.DateBeforeOn = 1;
+    Options.DateBefore = EncodeDateTime(2024, 3, 1, 0, 0, 0, 0);
+    Options.DateAfterOn = 1;
+    Options.DateAfter = EncodeDateTime(2024, 3, 31, 0, 0, 0, 0);
+    EXPECT_EQ(FoundRelative(job, 0, "*"), std::set<std::string>{"mar15"});
+    Options.DateAfterOn = 0;
+    EXPECT_EQ(FoundRelative(job, 0, "*"), (std::set<std::string>{"mar15", "apr01"}));
+}
+
+TEST(Filters, OptionsChangedDuringAJobDoNotRaceTheWorkers) {
+    // The workers take a copy made on the main thread; flipping Options while a job
+    // runs must be harmless (the sanitizer build checks for the race).
+    TJobHarness job;
+    for (int i = 0; i < 30; ++i) job.Tree.Write("d" + std::to_string(i) + "/f.txt", "x");
+    job.Start(ofSubFolders, job.Tree.Folder(), "*", "x");
+    for (int i = 0; i < 20 && job.Manager().IsBusy(); ++i) {
+        Options.SizeLow = i % 2 ? 0 : 1000;
+        job.Manager().OptionsChanged();
+        job.Port().WaitAndProcess(std::chrono::milliseconds(1));
+    }
+    Options.SizeLow = 0;
+    job.Drain();
+}
+
+TEST(Filters, ManySmallFoldersAreAllSearched) {
+    TJobHarness job;
+    std::set<std::string> expected;
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "d" + std::to_string(i) + "/e/f.txt";
+        job.Tree.Write(name, "x");
+        expected.insert(name);
+    }
+    EXPECT_EQ(FoundRelative(job, ofSubFolders, "*"), expected);
+}
+
+TEST(Filters, LinksAndSpecialFiles) {
+    TJobHarness job;
+    job.Tree.Write("real/a.txt", "x");
+    fs::create_directory_symlink(job.Tree.Path() / "real", job.Tree.Path() / "real/loop");
+    fs::create_directory_symlink(job.Tree.Path() / "real", job.Tree.Path() / "dirlink");
+    fs::create_symlink(job.Tree.Path() / "real/a.txt", job.Tree.Path() / "filelink.txt");
+    fs::create_symlink(job.Tree.Path() / "gone.txt", job.Tree.Path() / "dangling.txt");
+    ASSERT_EQ(::mkfifo(job.Tree.File("pipe.txt").c_str(), 0600), 0);
+    // A FIFO opened for reading would wait for a writer forever: the job must end.
+    EXPECT_EQ(FoundRelative(job, ofSubFolders, "*"),
+              (std::set<std::string>{"real/a.txt", "filelink.txt"}));
+    EXPECT_EQ(job.Manager().FilesSearched(), 2);
+}
+
+TEST(Filters, ArchivesGoToTheArchiveListWhenAsked) {
+    TJobHarness job;
+    job.Manager().SetArchiveWorkerFactory({});  // the list as found, nothing examined
+    job.Tree.Write("docs.zip", "x");
+    job.Tree.Write("pack.RAR", "x");
+    job.Tree.Write("a.txt", "x");
+    Options.ArchiveKinds = 1;  // ZIP only
+    EXPECT_EQ(FoundRelative(job, ofSearchArchives, "*.txt"), std::set<std::string>{"a.txt"});
+    ASSERT_EQ(job.Manager().Archives().Count(), 1);
+    EXPECT_EQ(job.Manager().Archives().Items(0)->FileName, job.Tree.File("docs.zip"));
+    // An archive that an include mask takes is searched as a file too.
+    EXPECT_EQ(FoundRelative(job, ofSearchArchives, "*"),
+              (std::set<std::string>{"a.txt", "docs.zip", "pack.RAR"}));
+    // Without archive search a zip is a file like any other.
+    EXPECT_EQ(FoundRelative(job, 0, "*.zip"), std::set<std::string>{"docs.zip"});
+    EXPECT_EQ(job.Manager().Archives().Count(), 0);
+}
+
+TEST(JobFilterMasks, CompiledOnceAndMatchedWithoutCase) {
+    TJobFilter filter;
+    filter.Compile({"*.CPP", "[ab", "*.*"}, {"moc_*", "*.[ch]"}, {"*/build", "/abs/dir"});
+    EXPECT_TRUE(filter.IncludeMatches(0, "main.cpp"));
+    EXPECT_FALSE(filter.IncludeMatches(0, "main.cpp.orig"));
+    EXPECT_TRUE(filter.IncludeMatches(1, "[AB")) << "no wildcard syntax: the name itself";
+    EXPECT_FALSE(filter.IncludeMatches(1, "a"));
+    EXPECT_TRUE(filter.IncludeMatches(2, "Makefile"));
+    EXPECT_FALSE(filter.IncludeMatches(3, "x"));
+    EXPECT_TRUE(filter.IsNameExcluded("MOC_window.cpp"));
+    EXPECT_TRUE(filter.IsNameExcluded("a.h"));
+    EXPECT_FALSE(filter.IsNameExcluded("a.hpp"));
+    EXPECT_TRUE(filter.IsFolderPathExcluded("/x/y/build/"));
+    EXPECT_TRUE(filter.IsFolderPathExcluded("/build/"));
+    EXPECT_FALSE(filter.IsFolderPathExcluded("/x/builder/"));
+    EXPECT_TRUE(filter.IsFolderPathExcluded("/abs/dir/"));
+    EXPECT_FALSE(filter.IsFolderPathExcluded("/x/abs/dir/"));
+}
+
+}  // namespace
+}  // namespace kw::test

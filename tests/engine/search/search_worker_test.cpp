@@ -1,0 +1,273 @@
+// The search worker, through whole jobs: match records with lines and groups,
+// expressions (empty matches, the first zero byte), files that cannot be searched,
+// the progress line and its throttling, archive members through the extraction
+// hook, and the replace worker started for each found file of a kind 1 job.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "platform/FileSystem.h"
+#include "platform/TempFiles.h"
+#include "tests/engine/JobHarness.h"
+
+namespace kw::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct TMatchView {
+    int32_t Offset, Length, StartLine, EndLine;
+    friend bool operator==(const TMatchView&, const TMatchView&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TMatchView& m) {
+    return out << "{" << m.Offset << "," << m.Length << "," << m.StartLine << "," << m.EndLine
+               << "}";
+}
+
+// The matches of the one file the job found.
+std::vector<TMatchView> Search(const std::string& text, const std::string& find, uint32_t flags) {
+    TJobHarness job;
+    job.Tree.Write("f", text);
+    job.Run(flags, job.Tree.Folder(), "*", find);
+    std::vector<TMatchView> matches;
+    const TMatchList* result = job.Manager().GetResult(0);
+    if (result == nullptr) return matches;
+    EXPECT_EQ(job.Manager().ResultCount(), 1);
+    for (const TMatchRec& m : result->Items()) {
+        matches.push_back({m.Offset, m.Length, m.StartLine, m.EndLine});
+        EXPECT_EQ(m.NewLength, -1);
+    }
+    return matches;
+}
+
+TEST(SearchWorker, MatchRecordsWithTheirLines) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string find;
+        uint32_t flags;
+        std::vector<TMatchView> matches;
+    } cases[] = {
+        {"NoOverlap", "aaaa\n", "aa", 0, {{0, 2, 0, 0}, {2, 2, 0, 0}}},
+        {"Lines", "x\nab\r\nab\rab", "AB", 0, {{2, 2, 1, 1}, {6, 2, 2, 2}, {9, 2, 3, 3}}},
+        {"EscapedBreakSpansLines", "a\nb", "a\\nb", 0, {{0, 3, 0, 1}}},
+        {"EndsBeforeTheBreak", "ab\nc", "ab", ofCaseSensitive, {{0, 2, 0, 0}}},
+        {"EndsWithTheFinalBreak", "ab\n", "ab\\n", 0, {{0, 3, 0, 0}}},
+        {"WholeWord", "abab ab", "ab", ofWholeWord, {{5, 2, 0, 0}}},
+        {"PlainSeesPastZeroBytes", std::string("ab\0ab", 5), "ab", 0, {{0, 2, 0, 0}, {3, 2, 0, 0}}},
+        {"ExpressionStopsAtZeroByte", std::string("ab\0ab", 5), "ab", ofRegExpr, {{0, 2, 0, 0}}},
+        {"ExpressionEmptyMatchesNotRecorded", "baab\nb", "a*", ofRegExpr, {{1, 2, 0, 0}}},
+        {"ExpressionIgnoresCase", "ABC abc", "abc", ofRegExpr, {{0, 3, 0, 0}, {4, 3, 0, 0}}},
+        {"ExpressionMatchCase", "ABC abc", "abc", ofRegExpr | ofCaseSensitive, {{4, 3, 0, 0}}},
+        {"ExpressionAcrossLines", "a\nb\n", "a\\nb", ofRegExpr, {{0, 3, 0, 1}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Search(c.text, c.find, c.flags), c.matches) << c.name;
+    }
+}
+
+TEST(SearchWorker, ExpressionGroupsRelativeToTheMatch) {
+    TJobHarness job;
+    job.Tree.Write("f", "..xyz b");
+    job.Run(ofRegExpr, job.Tree.Folder(), "*", "x(y)z|(b)");
+    ASSERT_EQ(job.Manager().SubExprCount(), 2);
+    const TMatchList* result = job.Manager().GetResult(0);
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->MatchCount(), 2);
+    EXPECT_EQ(result->Items()[0].SubMatches, (TSubMatches{{1, 1}, {-1, -1}}));
+    EXPECT_EQ(result->Items()[1].Offset, 6);
+    EXPECT_EQ(result->Items()[1].SubMatches, (TSubMatches{{-1, -1}, {0, 1}}));
+    EXPECT_EQ(result->GetSubMatch(0, 0), (TSubMatchRec{0, 3}));
+
+    // Plain search records no groups.
+    job.Run(0, job.Tree.Folder(), "*", "xyz");
+    EXPECT_EQ(job.Manager().SubExprCount(), 0);
+    EXPECT_TRUE(job.Manager().GetResult(0)->Items()[0].SubMatches.empty());
+}
+
+TEST(SearchWorker, TwoMatchesOnOneLineCountOneMatchedLine) {
+    TJobHarness job;
+    job.Tree.Write("f", "ab ab\nxx\nab\n");
+    job.Run(0, job.Tree.Folder(), "*", "ab");
+    EXPECT_EQ(job.Manager().MatchCountOf(0), 3);
+    EXPECT_EQ(job.Manager().MatchedLinesOf(0), 2);
+}
+
+TEST(SearchWorker, FilesThatCannotBeSearchedCountWithoutMatches) {
+    TJobHarness job;
+    job.Tree.Write("empty", "");
+    job.Tree.Write("good", "hit");
+    job.Tree.Write("vanishes", "hit");
+    // Sparse, so it costs no space: past the 32-bit offsets the records can hold.
+    job.Tree.Write("huge", "hit");
+    std::filesystem::resize_file(job.Tree.File("huge"), (uint64_t{1} << 31) + 10);
+    job.Start(0, job.Tree.Folder(), "*", "hit");
+    // The enumeration worker waits in its hand-over until the port is drained.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (job.Port().PendingCount() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(TryDeleteFile(job.Tree.File("vanishes")));
+    job.Drain();
+    EXPECT_EQ(job.Found(), std::set<std::string>{job.Tree.File("good")});
+    EXPECT_EQ(job.Manager().FilesSearched(), 4);
+}
+
+// The facts of a result are those of the file its matches came from, as GetFileInfo
+// reads them, also after files without matches and through a link to a file.
+TEST(SearchWorker, ResultsCarryTheFactsOfTheirOwnFile) {
+    TJobHarness job;
+    job.Tree.Write("a-miss", std::string(5000, 'x'));
+    job.Tree.Write("b", "hit");
+    job.Tree.Write(".hidden", "a longer text with a hit");
+    job.Tree.Write("locked", "hit, and read-only");
+    job.Tree.Write("sub/target", "the hit behind a link");
+    std::filesystem::create_symlink(job.Tree.File("sub/target"), job.Tree.File("link"));
+    SetFileLastWrite(job.Tree.File("b"), FileTimeFromUnix(1'000'000'000, 123'456'700));
+    FileSetReadOnly(job.Tree.File("locked"), true);
+    job.Run(0, job.Tree.Folder(), "*", "hit");
+    ASSERT_EQ(job.Manager().ResultCount(), 4);
+    for (int i = 0; i < job.Manager().ResultCount(); ++i) {
+        const TMatchList& result = *job.Manager().GetResult(i);
+        SCOPED_TRACE(result.FileName);
+        const std::optional<TFileInfo> info = GetFileInfo(result.FileName);
+        ASSERT_TRUE(info.has_value());
+        EXPECT_EQ(result.Attributes, info->Attr);
+        EXPECT_EQ(result.Size, info->Size);
+        EXPECT_EQ(result.LastWrite, info->LastWrite);
+    }
+    FileSetReadOnly(job.Tree.File("locked"), false);
+}
+
+TEST(SearchWorker, ProgressLinesNameTheFileAndTheBytesLeft) {
+    TJobHarness job;
+    job.Tree.Write("f", std::string(3000, '.') + "hit");
+    job.Run(0, job.Tree.Folder(), "*", "hit");
+    ASSERT_FALSE(job.StatusLines().empty());
+    for (const std::string& line : job.StatusLines()) {
+        EXPECT_TRUE(line.starts_with("Searching " + job.Tree.File("f") + ", ")) << line;
+    }
+    EXPECT_TRUE(job.StatusLines().front().ends_with(", 3KB left")) << job.StatusLines().front();
+}
+
+TEST(SearchWorker, ProgressIsPostedOnlyWhenTheLastLineWasTaken) {
+    TestProgramFolder program{ShippedTexts()};
+    TempFolder tree;
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "hit ";
+    tree.Write("a", text);
+    tree.Write("b", text);
+    TQueueMessagePort port;
+    int statusMessages = 0;
+    bool ended = false;
+    port.SetHandler([&](const TMessage& m) {
+        statusMessages += m.Msg == WM_STATUS_TEXT;
+        ended |= m.Msg == WM_JOB_END;
+    });
+    TThreadManager manager(port);
+    manager.RunJob(tree.Folder(), "*", "hit", "");
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!ended && std::chrono::steady_clock::now() < deadline) port.WaitAndProcess(20ms);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(manager.TotalMatches(), 40000);
+    EXPECT_EQ(statusMessages, 1) << "nobody took the line, so nothing more was posted";
+    EXPECT_TRUE(manager.TakeStatusText().starts_with("Searching " + tree.Folder()));
+}
+
+TEST(SearchWorker, StatusLineFormat) {
+    const std::string file = "Searching %s, %d%sB left";
+    const std::string member = "Searching %s in %s, %d%sB left";
+    EXPECT_EQ(FormatStatusLine(file, member, "a", "", 0), "Searching a, 0B left");
+    EXPECT_EQ(FormatStatusLine(file, member, "a", "", 1), "Searching a, 1KB left");
+    EXPECT_EQ(FormatStatusLine(file, member, "a", "", 1024), "Searching a, 1KB left");
+    EXPECT_EQ(FormatStatusLine(file, member, "a", "", 1025), "Searching a, 2KB left");
+    EXPECT_EQ(FormatStatusLine(file, member, "m", "z.zip", 10), "Searching m in z.zip, 1KB left");
+    // Cut to 260 bytes, never inside a character.
+    std::string name(257, 'x');
+    name += "\xc3\xa9\xc3\xa9";
+    const std::string cut = FormatStatusLine("%s, %d%s", member, name, "", 0);
+    EXPECT_EQ(cut.size(), 259u);
+    EXPECT_TRUE(cut.ends_with("x\xc3\xa9"));
+}
+
+TEST(SearchWorker, MembersGoThroughTheExtractionHook) {
+    TJobHarness job;
+    job.Tree.Write("docs.zip", "not really an archive");
+    job.Manager().SetArchiveWorkerFactory({});  // the archive stays listed unexamined
+    std::vector<std::string> copies;
+    job.Manager().SetMemberExtractor([&copies](TThreadManager&, const TZipFileRec& entry) {
+        const std::string copy = MakeTempFileName(std::string(".txt"));
+        std::ofstream(copy) << (entry.FileName == "hit.txt" ? "a hit" : "nothing");
+        copies.push_back(copy);
+        return copy;
+    });
+    // The members are queued by hand while a job runs, as the archive worker would.
+    job.Start(0, job.Tree.Folder(), "*.txt", "hit");
+    job.Manager().AddArchives({job.Tree.File("docs.zip")});
+    job.Manager().AddFiles({"hit.txt=0", "miss.txt=0"});
+    job.Drain();
+    ASSERT_EQ(copies.size(), 2u);
+    ASSERT_EQ(job.Manager().ResultCount(), 1);
+    EXPECT_EQ(job.Manager().FullPathOf(0), "hit.txt");
+    EXPECT_TRUE(job.Manager().IsArchiveMember(0));
+    EXPECT_EQ(job.Manager().FolderOf(0), job.Tree.File("docs.zip"));
+    const TMessage* found = nullptr;
+    for (const TMessage& m : job.Messages()) found = m.Msg == WM_FILE_FOUND ? &m : found;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->LParam, 1);
+    EXPECT_EQ(found->Text, copies[0]) << "the receiver owns the extracted copy";
+    EXPECT_TRUE(FileExists(copies[0]));
+    EXPECT_FALSE(FileExists(copies[1])) << "a member without matches leaves no copy behind";
+    TryDeleteFile(copies[0]);
+}
+
+TEST(SearchWorker, MembersAreSkippedWithoutAnUnpacker) {
+    TJobHarness job;
+    job.Manager().SetArchiveWorkerFactory({});
+    job.Manager().SetMemberExtractor({});
+    job.Start(0, job.Tree.Folder(), "*", "hit");
+    job.Manager().AddArchives({job.Tree.File("docs.zip")});
+    job.Manager().AddFiles({"hit.txt=0"});
+    job.Drain();
+    EXPECT_EQ(job.Manager().ResultCount(), 0);
+    EXPECT_EQ(job.Manager().FilesSearched(), 0);
+}
+
+// A replace worker that takes every target it is given and changes nothing.
+class TTargetTaker : public TKWThread {
+  public:
+    TTargetTaker(TThreadManager& manager, std::vector<int>& taken)
+        : TKWThread(manager), taken_(taken) {}
+
+  protected:
+    void Execute() override {
+        for (int i = Manager->NextReplaceTarget(); i >= 0; i = Manager->NextReplaceTarget()) {
+            taken_.push_back(i);
+        }
+    }
+
+  private:
+    std::vector<int>& taken_;
+};
+
+TEST(SearchWorker, NewReplaceHandsEveryFoundFileToTheReplaceWorkerOnce) {
+    TJobHarness job;
+    for (int i = 0; i < 40; ++i) job.Tree.Write("d" + std::to_string(i) + "/f", "hit");
+    std::vector<int> taken;
+    job.Manager().SetReplaceWorkerFactory([&taken](TThreadManager& manager) {
+        return std::make_unique<TTargetTaker>(manager, taken);
+    });
+    job.Run(ofSubFolders, job.Tree.Folder(), "*", "hit", JobKind::NewReplace, "new");
+    ASSERT_EQ(job.Manager().ResultCount(), 40);
+    std::sort(taken.begin(), taken.end());
+    std::vector<int> all(40);
+    for (int i = 0; i < 40; ++i) all[static_cast<size_t>(i)] = i;
+    EXPECT_EQ(taken, all);
+    EXPECT_EQ(job.Messages().back().WParam, 1);
+}
+
+}  // namespace
+}  // namespace kw::test
