@@ -27,42 +27,6 @@ enum : int { TextPasswordCaption = 25000, TextPasswordPrompt = 25001 };
 
 }  // namespace
 
-// ---- TKWThread
-
-TKWThread::~TKWThread() {
-    Join();
-    Manager = nullptr;
-}
-
-void TKWThread::Start() {
-    thread_ = std::thread([this] { Run(); });
-}
-
-void TKWThread::Join() {
-    if (thread_.joinable()) thread_.join();
-}
-
-void TKWThread::Run() {
-    try {
-        Execute();
-    } catch (...) {
-        // An error ends the worker like a normal end; what it means for the job is
-        // told by the results it left.
-    }
-    // The last act: the main thread runs the end step while this thread waits, and
-    // joins and deletes this object only after the thread has returned.
-    TThreadManager* manager = Manager;
-    try {
-        manager->Port().Synchronize([manager, this] { manager->WorkerEnded(this); });
-    } catch (...) {
-    }
-}
-
-void TKWThread::SetStopReplace() {
-    TThreadManager* manager = Manager;
-    manager->Port().Synchronize([manager] { manager->StopReplace = true; });
-}
-
 // ---- Creation and end
 
 struct TThreadManager::TPreparedJob {

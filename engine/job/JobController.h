@@ -1,7 +1,7 @@
-// The job controller (TThreadManager) and the worker base (TKWThread). The
-// controller turns a job's four texts into masks, folders and a pattern, starts the
-// enumeration and search workers, owns the queues between them and the results,
-// and tells the main thread what happens through the message port (JobMessages.h).
+// The job controller (TThreadManager). It turns a job's four texts into masks,
+// folders and a pattern, starts the enumeration and search workers (TKWThread,
+// Worker.h), owns the queues between them and the results, and tells the main thread what happens
+// through the message port (JobMessages.h).
 //
 // How a front end runs a search:
 //   TQueueMessagePort port;  port.SetHandler(handler);
@@ -24,12 +24,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/job/JobFilter.h"
 #include "engine/job/JobRecords.h"
 #include "engine/job/StatusText.h"
+#include "engine/job/Worker.h"
 #include "engine/search/MappedText.h"
 #include "engine/search/MatchList.h"
 #include "foundation/OptionsRecord.h"
@@ -49,45 +49,6 @@ struct TPasswordQuestion {
     std::string Prompt;
     std::string Member;
     std::string ArchivePath;
-};
-
-// A worker: a std::thread owned by this object. The thread never deletes its
-// object; its last act is to hand its end to the main thread (through the port),
-// where the controller runs the matching ...WorkerEnded step and later joins and
-// deletes it.
-class TKWThread {
-  public:
-    explicit TKWThread(TThreadManager& manager) : Manager(&manager) {}
-    virtual ~TKWThread();  // joins the thread if it still runs
-    TKWThread(const TKWThread&) = delete;
-    TKWThread& operator=(const TKWThread&) = delete;
-
-    // Main thread: starts the thread once the object is set up.
-    void Start();
-    void Join();
-    // Any thread: asks Execute to stop at its next check.
-    void Terminate() { terminated_ = true; }
-    bool Terminated() const { return terminated_; }
-
-    TThreadManager* Manager;
-
-  protected:
-    // Worker thread. An exception ends the worker like a normal end.
-    virtual void Execute() = 0;
-    // Runs one step while holding `lock`; the lock is released also when it raises.
-    template <class Step>
-    static auto RunLocked(std::mutex& lock, Step&& step) {
-        std::lock_guard guard(lock);
-        return step();
-    }
-    // Worker thread: sets the controller's StopReplace on the main thread.
-    void SetStopReplace();
-
-  private:
-    void Run();
-
-    std::thread thread_;
-    std::atomic<bool> terminated_{false};
 };
 
 class TThreadManager {

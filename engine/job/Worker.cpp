@@ -1,0 +1,44 @@
+// The worker base: starting and joining the thread, and the worker's last act, which
+// hands its end to the controller on the main thread.
+
+#include "engine/job/Worker.h"
+
+#include "engine/job/JobController.h"
+
+namespace kw {
+
+TKWThread::~TKWThread() {
+    Join();
+    Manager = nullptr;
+}
+
+void TKWThread::Start() {
+    thread_ = std::thread([this] { Run(); });
+}
+
+void TKWThread::Join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void TKWThread::Run() {
+    try {
+        Execute();
+    } catch (...) {
+        // An error ends the worker like a normal end; what it means for the job is
+        // told by the results it left.
+    }
+    // The last act: the main thread runs the end step while this thread waits, and
+    // joins and deletes this object only after the thread has returned.
+    TThreadManager* manager = Manager;
+    try {
+        manager->Port().Synchronize([manager, this] { manager->WorkerEnded(this); });
+    } catch (...) {
+    }
+}
+
+void TKWThread::SetStopReplace() {
+    TThreadManager* manager = Manager;
+    manager->Port().Synchronize([manager] { manager->StopReplace = true; });
+}
+
+}  // namespace kw
