@@ -39,7 +39,7 @@ class TAceArcReader final : public TArcReader {
 
   private:
     void ReportListError(const EArchiveError& error) {
-        if (error.Kind == TAceErrorKind::MissingVolume && Events.OnMissingVolume) {
+        if (error.Kind == TArchiveErrorKind::MissingVolume && Events.OnMissingVolume) {
             size_t next = ace_.Volumes().size();  // .c00 is the second volume
             Events.OnMissingVolume(static_cast<int>(next) + 1, VolumeName(next - 1));
             return;

@@ -9,7 +9,7 @@
 
 namespace kw {
 
-// Throws EArchiveError (NotAce kind) when the file holds no ACE archive. A missing
+// Throws EArchiveError (NotAnArchive kind) when the file holds no ACE archive. A missing
 // volume or a damaged header found while listing goes to `events`.
 std::unique_ptr<TArcReader> OpenAceReader(const std::string& path, const TArcEvents& events);
 

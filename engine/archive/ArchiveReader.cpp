@@ -170,7 +170,8 @@ TArcReader::TTest TArcReader::TryPassword(size_t index, const std::string& passw
     try {
         ReadMember(index, password, [](const char*, size_t) {});
     } catch (const EArchiveError& e) {
-        if (e.Kind == TAceErrorKind::WrongPassword || e.Kind == TAceErrorKind::PasswordCancelled)
+        if (e.Kind == TArchiveErrorKind::WrongPassword ||
+            e.Kind == TArchiveErrorKind::PasswordCancelled)
             return TTest::Unknown;
         ReportError(members_[index].Name, e);
         return TTest::Failed;
@@ -190,7 +191,7 @@ int TArcReader::IndexOf(const std::string& name) const {
 void TArcReader::Extract(const std::string& name, const TArcSink& sink) {
     int index = IndexOf(name);
     if (index < 0)
-        throw EArchiveError(TAceErrorKind::NoSuchMember,
+        throw EArchiveError(TArchiveErrorKind::NoSuchMember,
                             "The archive has no member \"" + name + "\".");
     size_t i = static_cast<size_t>(index);
     CheckReadable(i);
@@ -198,7 +199,8 @@ void TArcReader::Extract(const std::string& name, const TArcSink& sink) {
     std::vector<std::string> known = passwords_;
     known.insert(known.end(), found_.begin(), found_.end());
     if (known.empty())
-        throw EArchiveError(TAceErrorKind::PasswordCancelled, "\"" + name + "\" needs a password.");
+        throw EArchiveError(TArchiveErrorKind::PasswordCancelled,
+                            "\"" + name + "\" needs a password.");
     // With several candidates a wrong one must not leave its bytes in the sink: find
     // the one that opens the member first.
     if (known.size() > 1) {
@@ -207,12 +209,12 @@ void TArcReader::Extract(const std::string& name, const TArcSink& sink) {
                 ReadMember(i, p, [](const char*, size_t) {});
                 return true;
             } catch (const EArchiveError& e) {
-                if (e.Kind != TAceErrorKind::WrongPassword) throw;
+                if (e.Kind != TArchiveErrorKind::WrongPassword) throw;
                 return false;
             }
         });
         if (it == known.end())
-            throw EArchiveError(TAceErrorKind::WrongPassword,
+            throw EArchiveError(TArchiveErrorKind::WrongPassword,
                                 "No password given opens \"" + name + "\".");
         known = {*it};
     }
@@ -221,15 +223,17 @@ void TArcReader::Extract(const std::string& name, const TArcSink& sink) {
 
 void TArcReader::ExtractToFile(const std::string& name, const std::string& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw EArchiveError(TAceErrorKind::Io, "The file " + path + " cannot be written.");
+    if (!out)
+        throw EArchiveError(TArchiveErrorKind::Io, "The file " + path + " cannot be written.");
     try {
         Extract(name, [&](const char* data, size_t size) {
             if (!out.write(data, static_cast<std::streamsize>(size)))
-                throw EArchiveError(TAceErrorKind::Io, "The file " + path + " cannot be written.");
+                throw EArchiveError(TArchiveErrorKind::Io,
+                                    "The file " + path + " cannot be written.");
         });
         out.close();
         if (!out)
-            throw EArchiveError(TAceErrorKind::Io, "The file " + path + " cannot be written.");
+            throw EArchiveError(TArchiveErrorKind::Io, "The file " + path + " cannot be written.");
     } catch (...) {
         out.close();
         std::ofstream(path, std::ios::binary | std::ios::trunc);  // no partial member is left
@@ -252,7 +256,7 @@ std::unique_ptr<TArcReader> OpenArchive(const std::string& path, const TArcEvent
             return OpenAceReader(path, events);
         default:
             throw EArchiveError(
-                TAceErrorKind::NotAce,
+                TArchiveErrorKind::NotAnArchive,
                 "The file is not an archive of a supported kind (ZIP, RAR or ACE).");
     }
 }

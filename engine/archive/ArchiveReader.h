@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/archive/ace/AceFormat.h"  // EArchiveError, TAceErrorKind
+#include "platform/ArchiveError.h"
 
 namespace kw {
 
@@ -26,11 +26,11 @@ enum class TArcRefusal {
 };
 
 // A recognised archive, or one of its members, that the readers cannot read.
-// Kind is TAceErrorKind::Unsupported; Refusal names the reason.
+// Kind is TArchiveErrorKind::Unsupported; Refusal names the reason.
 class EArcRefused : public EArchiveError {
   public:
     EArcRefused(TArcRefusal refusal, const std::string& message)
-        : EArchiveError(TAceErrorKind::Unsupported, message), Refusal(refusal) {}
+        : EArchiveError(TArchiveErrorKind::Unsupported, message), Refusal(refusal) {}
     TArcRefusal Refusal;
 };
 
@@ -143,7 +143,7 @@ class TArcReader {
 };
 
 // Opens the archive at `path` with the reader of its kind (DetectArcType). Throws
-// EArchiveError: NotAce kind for a file that is no archive of a supported kind, an
+// EArchiveError: NotAnArchive kind for a file that is no archive of a supported kind, an
 // EArcRefused for one whose headers cannot be read, Io when it cannot be read.
 // Faults found while listing (a missing volume, a damaged header) go to `events`
 // and keep the members listed before them.

@@ -24,7 +24,7 @@ bool IsZipFamily(int arcType) {
 }
 
 bool IsHeaderDamage(const EArchiveError& error) {
-    return error.Kind == TAceErrorKind::BadHeader || error.Kind == TAceErrorKind::Truncated;
+    return error.Kind == TArchiveErrorKind::BadHeader || error.Kind == TArchiveErrorKind::Truncated;
 }
 
 std::string NamePart(const std::string& path) {
@@ -221,7 +221,7 @@ void TThreadZIP::OnError(const std::string& member, const EArchiveError& error) 
 
 // An archive of an accepted kind that cannot be opened at all.
 void TThreadZIP::SetOpenError(const EArchiveError& error) {
-    if (error.Kind == TAceErrorKind::NotAce || error.Kind == TAceErrorKind::Io) {
+    if (error.Kind == TArchiveErrorKind::NotAnArchive || error.Kind == TArchiveErrorKind::Io) {
         ArchiveError = LangText(TextNotAnArchive);
     } else if (IsHeaderDamage(error)) {
         ArchiveError = LangTextFmt(TextDamagedHeader, {archivePath_});

@@ -16,7 +16,7 @@ namespace kw {
 
 namespace {
 
-[[noreturn]] void Fail(TAceErrorKind kind, const std::string& message) {
+[[noreturn]] void Fail(TArchiveErrorKind kind, const std::string& message) {
     throw EArchiveError(kind, message);
 }
 
@@ -102,7 +102,7 @@ void TLibarchiveReader::Load(const TArcEvents& events) {
 
 bool TLibarchiveReader::LoadRarHeaders() {
     std::optional<rar::TRarStart> start = rar::FindRarStart(Path(), true);
-    if (!start) Fail(TAceErrorKind::NotAce, "The file is not a RAR archive.");
+    if (!start) Fail(TArchiveErrorKind::NotAnArchive, "The file is not a RAR archive.");
     rar5_ = start->Rar5;
     rar::TRarVolume volume = rar::ReadRarVolume(Path(), *start);
     if (volume.HeadersEncrypted)
@@ -183,7 +183,7 @@ void TLibarchiveReader::ExplainStop(size_t entry, const std::string& message) {
             return;
         }
     }
-    ReportError("", EArchiveError(TAceErrorKind::BadHeader,
+    ReportError("", EArchiveError(TArchiveErrorKind::BadHeader,
                                   "The archive cannot be listed further: " + message));
 }
 
@@ -217,7 +217,7 @@ void TLibarchiveReader::CheckReadable(size_t index) {
 void TLibarchiveReader::Reopen(const std::optional<std::string>& password) {
     Close();
     handle_ = archive_read_new();
-    if (!handle_) Fail(TAceErrorKind::Io, "The archive reader could not be started.");
+    if (!handle_) Fail(TArchiveErrorKind::Io, "The archive reader could not be started.");
     if (IsRar()) {
         archive_read_support_format_rar(handle_);
         archive_read_support_format_rar5(handle_);
@@ -232,7 +232,7 @@ void TLibarchiveReader::Reopen(const std::optional<std::string>& password) {
     if (archive_read_open_filenames(handle_, names.data(), 64 * 1024) != ARCHIVE_OK) {
         std::string why = archive_error_string(handle_) ? archive_error_string(handle_) : "";
         Close();
-        Fail(TAceErrorKind::Io, "The archive could not be opened: " + why);
+        Fail(TArchiveErrorKind::Io, "The archive could not be opened: " + why);
     }
 }
 
@@ -243,7 +243,7 @@ void TLibarchiveReader::MoveTo(size_t entry) {
         if (r < ARCHIVE_WARN || r == ARCHIVE_EOF) {
             std::string why = archive_error_string(handle_) ? archive_error_string(handle_) : "";
             Close();
-            Fail(TAceErrorKind::CorruptData, "The archive cannot be read: " + why);
+            Fail(TArchiveErrorKind::CorruptData, "The archive cannot be read: " + why);
         }
         ++nextEntry_;
         if (nextEntry_ <= entry) archive_read_data_skip(handle_);
@@ -277,11 +277,12 @@ void TLibarchiveReader::FailRead(size_t index, const std::optional<std::string>&
     Close();
     const std::string& name = Members()[index].Name;
     if (Members()[index].Encrypted) {
-        if (!password) Fail(TAceErrorKind::PasswordCancelled, Quoted(name) + " needs a password.");
-        Fail(TAceErrorKind::WrongPassword, "The password does not open " + Quoted(name) + ".");
+        if (!password)
+            Fail(TArchiveErrorKind::PasswordCancelled, Quoted(name) + " needs a password.");
+        Fail(TArchiveErrorKind::WrongPassword, "The password does not open " + Quoted(name) + ".");
     }
     bool crc = why.find("CRC") != std::string::npos || why.find("checksum") != std::string::npos;
-    Fail(crc ? TAceErrorKind::BadCrc : TAceErrorKind::CorruptData,
+    Fail(crc ? TArchiveErrorKind::BadCrc : TArchiveErrorKind::CorruptData,
          Quoted(name) + " cannot be read: " + why + ".");
 }
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/archive/ace/AceCrc.h"
+#include "platform/Crc32.h"
 
 namespace kw::rar {
 
@@ -17,10 +17,6 @@ constexpr char kRar4Sig[] = "Rar!\x1a\x07\x00";      // 7 bytes
 constexpr char kRar5Sig[] = "Rar!\x1a\x07\x01\x00";  // 8 bytes
 constexpr size_t kProgramScan = 1024 * 1024;
 constexpr uint32_t kMaxHeader = 2 * 1024 * 1024;  // RAR5 limits headers to 2 MiB
-
-uint32_t StandardCrc(const uint8_t* data, size_t size) {
-    return ~ace::CrcUpdate(ace::kCrcStart, data, size);
-}
 
 class TFile {
   public:
@@ -94,7 +90,7 @@ bool Rar4MainHeaderOk(TFile& f, uint64_t at) {
     auto bytes = f.Read(at, size);
     if (!bytes) return false;
     uint16_t crc = uint16_t((*bytes)[0] | (*bytes)[1] << 8);
-    return (StandardCrc(bytes->data() + 2, size - 2) & 0xFFFF) == crc;
+    return (Crc32(bytes->data() + 2, size - 2) & 0xFFFF) == crc;
 }
 
 TRarFileHeader Rar4File(const std::vector<uint8_t>& h, uint16_t flags, bool& ok) {
@@ -137,7 +133,7 @@ void WalkRar4(TFile& f, uint64_t at, TRarVolume& v) {
         uint16_t flags = uint16_t((*head)[3] | (*head)[4] << 8);
         size_t size = size_t((*head)[5] | (*head)[6] << 8);
         auto bytes = size >= 7 ? f.Read(pos, size) : std::nullopt;
-        if (!bytes || (StandardCrc(bytes->data() + 2, size - 2) & 0xFFFF) !=
+        if (!bytes || (Crc32(bytes->data() + 2, size - 2) & 0xFFFF) !=
                           uint16_t((*bytes)[0] | (*bytes)[1] << 8)) {
             v.Damaged = true;
             return;
@@ -181,7 +177,7 @@ std::optional<std::vector<uint8_t>> Rar5Header(TFile& f, uint64_t pos, uint64_t&
     if (!bytes) return std::nullopt;
     uint32_t crc =
         uint32_t((*head)[0] | (*head)[1] << 8 | (*head)[2] << 16 | uint32_t((*head)[3]) << 24);
-    if (StandardCrc(bytes->data(), bytes->size()) != crc) return std::nullopt;
+    if (Crc32(bytes->data(), bytes->size()) != crc) return std::nullopt;
     next = pos + 4 + bytes->size();
     bytes->erase(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(sizeBytes));
     return bytes;

@@ -28,7 +28,8 @@ class TBitReader {
         count_ -= n;
         consumed_ += n;
         if (consumed_ > limitBits_)
-            throw EArchiveError(TAceErrorKind::Truncated, "The compressed data ends too early.");
+            throw EArchiveError(TArchiveErrorKind::Truncated,
+                                "The compressed data ends too early.");
         if (count_ < 32) Refill();
     }
 

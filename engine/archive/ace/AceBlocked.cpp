@@ -39,7 +39,7 @@ void TAceDecoder::ReadModeSwitch(TBitReader& bits) {
             break;
         default:
             throw EArchiveError(
-                TAceErrorKind::Unsupported,
+                TArchiveErrorKind::Unsupported,
                 "The member uses an ACE 2.0 compression mode that is not supported.");
     }
 }

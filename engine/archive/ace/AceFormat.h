@@ -1,38 +1,16 @@
-// Block layout, flags and member records of ACE archives, and the archive error
-// that every part of our ACE reader raises. Plain data: no thread affinity.
+// Block layout, flags and member records of ACE archives, and the header checksum.
+// Every part of our ACE reader raises EArchiveError (platform/ArchiveError.h).
+// Plain data: no thread affinity.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/KwException.h"
+#include "platform/ArchiveError.h"
+#include "platform/Crc32.h"
 
 namespace kw {
-
-// Why an archive could not be read; the archive layer maps these to language texts.
-enum class TAceErrorKind {
-    NotAce,             // no ACE main header found
-    Io,                 // the file could not be opened or read
-    Truncated,          // the data ends before a header or a member does
-    BadHeader,          // header CRC mismatch or impossible header fields
-    CorruptData,        // compressed data that cannot be decoded
-    BadCrc,             // a member decoded but its CRC-32 does not match
-    WrongPassword,      // an encrypted member did not decode with the password given
-    PasswordCancelled,  // the password request was answered with nothing
-    MissingVolume,      // the next volume of a multi-volume archive is absent
-    Unsupported,        // a compression mode or version we do not read
-    NoSuchMember,       // the name or index asked for is not in the archive
-};
-
-// An archive that cannot be listed or a member that cannot be extracted. The
-// message is plain English; Kind says which of the reasons above applies.
-class EArchiveError : public Exception {
-  public:
-    EArchiveError(TAceErrorKind kind, const std::string& message)
-        : Exception(message), Kind(kind) {}
-    TAceErrorKind Kind;
-};
 
 namespace ace {
 
@@ -63,6 +41,11 @@ enum CompressionType : uint8_t { ctStored = 0, ctLz77 = 1, ctBlocked = 2 };
 // The dictionary sizes real archivers write range from 1 KiB to 4 MiB.
 constexpr unsigned kMinDictBits = 10;
 constexpr unsigned kMaxDictBits = 22;
+
+// Headers carry the low 16 bits of the CRC-32 register over their bytes.
+inline uint16_t HeaderCrc16(const void* data, size_t size) {
+    return static_cast<uint16_t>(Crc32Update(kCrc32Start, data, size) & 0xFFFF);
+}
 
 }  // namespace ace
 

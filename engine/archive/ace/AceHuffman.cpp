@@ -51,7 +51,8 @@ std::vector<uint16_t> SortByWidth(const std::vector<uint8_t>& widths, size_t cou
 }
 
 void THuffman::ThrowBadCode() {
-    throw EArchiveError(TAceErrorKind::CorruptData, "The compressed data holds an invalid code.");
+    throw EArchiveError(TArchiveErrorKind::CorruptData,
+                        "The compressed data holds an invalid code.");
 }
 
 void THuffman::Build(const std::vector<uint8_t>& widths, size_t count, unsigned maxWidth) {
@@ -72,7 +73,7 @@ void THuffman::Build(const std::vector<uint8_t>& widths, size_t count, unsigned 
         uint16_t symbol = order[used - 1 - k];
         size_t span = table_.size() >> widths[symbol];
         if (code + span > table_.size())
-            throw EArchiveError(TAceErrorKind::CorruptData,
+            throw EArchiveError(TArchiveErrorKind::CorruptData,
                                 "The compressed data holds a bad code table.");
         std::fill(table_.begin() + code, table_.begin() + code + span, symbol);
         code += span;

@@ -17,7 +17,7 @@ constexpr unsigned kSymDistance = 260;
 constexpr unsigned kSymModeSwitch = 283;
 
 [[noreturn]] void ThrowCorrupt(const char* what) {
-    throw EArchiveError(TAceErrorKind::CorruptData, what);
+    throw EArchiveError(TArchiveErrorKind::CorruptData, what);
 }
 
 }  // namespace
@@ -89,7 +89,8 @@ void TAceDecoder::Copy(uint32_t distance, uint32_t length) {
 void TAceDecoder::Decode(const uint8_t* data, size_t length, uint64_t size, unsigned dictBits,
                          bool blocked, const TByteSink& sink) {
     if (dictBits > kMaxDictBits)
-        throw EArchiveError(TAceErrorKind::Unsupported, "The dictionary size is not supported.");
+        throw EArchiveError(TArchiveErrorKind::Unsupported,
+                            "The dictionary size is not supported.");
     TBitReader bits(data, length);
     sink_ = &sink;
     emitted_ = 0;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/archive/ace/AceCrc.h"
 #include "engine/archive/ace/AceCrypt.h"
 
 namespace kw {
@@ -15,7 +14,7 @@ using namespace ace;
 
 namespace {
 
-[[noreturn]] void Fail(TAceErrorKind kind, const std::string& message) {
+[[noreturn]] void Fail(TArchiveErrorKind kind, const std::string& message) {
     throw EArchiveError(kind, message);
 }
 
@@ -44,7 +43,8 @@ class THeaderCursor {
 
   private:
     void Need(size_t bytes) const {
-        if (bytes > size_ - pos_) Fail(TAceErrorKind::BadHeader, "An archive header is too short.");
+        if (bytes > size_ - pos_)
+            Fail(TArchiveErrorKind::BadHeader, "An archive header is too short.");
     }
     const uint8_t* data_;
     size_t size_;
@@ -94,17 +94,17 @@ namespace {
 TBlock ReadBlock(std::ifstream& in, uint64_t offset, uint64_t fileSize) {
     uint8_t head[4];
     if (fileSize < offset + 4 || !ReadExactly(in, offset, head, 4))
-        Fail(TAceErrorKind::Truncated, "The archive ends inside a header.");
+        Fail(TArchiveErrorKind::Truncated, "The archive ends inside a header.");
     uint16_t crc = uint16_t(head[0] | head[1] << 8);
     size_t size = size_t(head[2] | head[3] << 8);
-    if (size < 3) Fail(TAceErrorKind::BadHeader, "An archive header is too short.");
+    if (size < 3) Fail(TArchiveErrorKind::BadHeader, "An archive header is too short.");
     if (fileSize - offset - 4 < size)
-        Fail(TAceErrorKind::Truncated, "The archive ends inside a header.");
+        Fail(TArchiveErrorKind::Truncated, "The archive ends inside a header.");
     std::vector<uint8_t> bytes(size);
     if (!ReadExactly(in, offset + 4, bytes.data(), size))
-        Fail(TAceErrorKind::Io, "The archive could not be read.");
-    if (Crc16(bytes.data(), size) != crc)
-        Fail(TAceErrorKind::BadHeader, "An archive header is damaged (CRC mismatch).");
+        Fail(TArchiveErrorKind::Io, "The archive could not be read.");
+    if (HeaderCrc16(bytes.data(), size) != crc)
+        Fail(TArchiveErrorKind::BadHeader, "An archive header is damaged (CRC mismatch).");
     TBlock block;
     block.Type = bytes[0];
     block.Flags = uint16_t(bytes[1] | bytes[2] << 8);
@@ -178,17 +178,17 @@ void TAceArchive::Open(const std::string& path) {
     solidValid_ = false;
     auto volume = std::make_unique<TVolume>();
     volume->In.open(path, std::ios::binary);
-    if (!volume->In) Fail(TAceErrorKind::Io, "The archive could not be opened.");
+    if (!volume->In) Fail(TArchiveErrorKind::Io, "The archive could not be opened.");
     volume->In.seekg(0, std::ios::end);
     volume->Size = static_cast<uint64_t>(volume->In.tellg());
     std::optional<uint64_t> start = FindMainHeader(volume->In, volume->Size);
-    if (!start) Fail(TAceErrorKind::NotAce, "The file is not an ACE archive.");
+    if (!start) Fail(TArchiveErrorKind::NotAnArchive, "The file is not an ACE archive.");
     volume->Start = *start;
     TBlock main = ReadBlock(volume->In, *start, volume->Size);
     mainFlags_ = main.Flags;
     sfx_ = *start != 0 || (main.Flags & mfSfx);
     if (main.Body.size() > 7 && main.Body[7] > 20)
-        Fail(TAceErrorKind::Unsupported, "The archive needs a newer ACE version than 2.0.");
+        Fail(TArchiveErrorKind::Unsupported, "The archive needs a newer ACE version than 2.0.");
     volumes_.push_back(std::move(volume));
     volumeNames_.push_back(path);
     try {
@@ -211,7 +211,7 @@ void TAceArchive::ListVolume(size_t index) {
             TAceMember m = ParseFileHeader(block);
             dataSize = m.PackedSize;
             if (dataSize > v.Size - offset)
-                Fail(TAceErrorKind::Truncated,
+                Fail(TArchiveErrorKind::Truncated,
                      "The data of member \"" + m.Name + "\" is cut short.");
             m.Pieces.push_back({index, offset, dataSize});
             AddMember(std::move(m), first && index > 0);
@@ -221,7 +221,7 @@ void TAceArchive::ListVolume(size_t index) {
             THeaderCursor c(block.Body.data(), block.Body.size());
             dataSize = c.Read(4);
             if (dataSize > v.Size - offset)
-                Fail(TAceErrorKind::Truncated, "The archive is cut short.");
+                Fail(TArchiveErrorKind::Truncated, "The archive is cut short.");
         }
         offset += dataSize;
     }
@@ -230,7 +230,7 @@ void TAceArchive::ListVolume(size_t index) {
 void TAceArchive::AddMember(TAceMember m, bool firstInVolume) {
     if (m.Flags & ffContinuedFrom) {
         if (!firstInVolume || !lastContinues_ || members_.empty() || members_.back().Name != m.Name)
-            Fail(TAceErrorKind::BadHeader, "A member continues a piece that is not there.");
+            Fail(TArchiveErrorKind::BadHeader, "A member continues a piece that is not there.");
         TAceMember& whole = members_.back();
         whole.Pieces.push_back(m.Pieces.front());
         whole.PackedSize += m.PackedSize;
@@ -240,7 +240,7 @@ void TAceArchive::AddMember(TAceMember m, bool firstInVolume) {
         whole.Complete = (m.Flags & ffContinuedTo) == 0;
     } else {
         if (lastContinues_)
-            Fail(TAceErrorKind::BadHeader, "A member split across volumes is not continued.");
+            Fail(TArchiveErrorKind::BadHeader, "A member split across volumes is not continued.");
         m.Complete = (m.Flags & ffContinuedTo) == 0;
         members_.push_back(std::move(m));
     }
@@ -253,14 +253,15 @@ bool TAceArchive::OpenNextVolume() {
     volume->In.open(name, std::ios::binary);
     if (!volume->In) {
         if (lastContinues_)
-            Fail(TAceErrorKind::MissingVolume, "The volume \"" + name + "\" is missing.");
+            Fail(TArchiveErrorKind::MissingVolume, "The volume \"" + name + "\" is missing.");
         return false;
     }
     volume->In.seekg(0, std::ios::end);
     volume->Size = static_cast<uint64_t>(volume->In.tellg());
     std::optional<uint64_t> start = FindMainHeader(volume->In, volume->Size);
     if (!start)
-        Fail(TAceErrorKind::BadHeader, "The volume \"" + name + "\" is not part of this archive.");
+        Fail(TArchiveErrorKind::BadHeader,
+             "The volume \"" + name + "\" is not part of this archive.");
     volume->Start = *start;
     volumes_.push_back(std::move(volume));
     volumeNames_.push_back(name);
@@ -275,14 +276,14 @@ int TAceArchive::IndexOf(const std::string& name) const {
 
 std::vector<uint8_t> TAceArchive::ReadPacked(const TAceMember& m) {
     if (!m.Complete)
-        Fail(TAceErrorKind::MissingVolume,
+        Fail(TArchiveErrorKind::MissingVolume,
              "Member \"" + m.Name + "\" continues in a missing volume.");
     std::vector<uint8_t> data(static_cast<size_t>(m.PackedSize));
     size_t at = 0;
     for (const TAcePiece& piece : m.Pieces) {
         if (!ReadExactly(volumes_[piece.Volume]->In, piece.Offset, data.data() + at,
                          static_cast<size_t>(piece.Size)))
-            Fail(TAceErrorKind::Io, "The archive could not be read.");
+            Fail(TArchiveErrorKind::Io, "The archive could not be read.");
         at += static_cast<size_t>(piece.Size);
     }
     return data;
@@ -293,7 +294,8 @@ const std::string& TAceArchive::PasswordFor(const TAceMember& m) {
         std::optional<std::string> answer;
         if (passwordRequest_) answer = passwordRequest_(m);
         if (!answer || answer->empty())
-            Fail(TAceErrorKind::PasswordCancelled, "Member \"" + m.Name + "\" needs a password.");
+            Fail(TArchiveErrorKind::PasswordCancelled,
+                 "Member \"" + m.Name + "\" needs a password.");
         password_ = std::move(answer);
     }
     return *password_;
@@ -302,14 +304,14 @@ const std::string& TAceArchive::PasswordFor(const TAceMember& m) {
 void TAceArchive::FailDecoding(const TAceMember& m) {
     if (m.IsEncrypted()) {
         password_.reset();
-        Fail(TAceErrorKind::WrongPassword, "The password of \"" + m.Name + "\" is wrong.");
+        Fail(TArchiveErrorKind::WrongPassword, "The password of \"" + m.Name + "\" is wrong.");
     }
     // Our ACE 2.0 decoder does not yet reproduce every mode of the format, so a
     // failure there is not proof of a damaged archive.
     if (m.Compression == ctBlocked)
-        Fail(TAceErrorKind::Unsupported,
+        Fail(TArchiveErrorKind::Unsupported,
              "Member \"" + m.Name + "\" uses ACE 2.0 compression this reader cannot fully decode.");
-    Fail(TAceErrorKind::BadCrc, "Member \"" + m.Name + "\" is damaged (CRC mismatch).");
+    Fail(TArchiveErrorKind::BadCrc, "Member \"" + m.Name + "\" is damaged (CRC mismatch).");
 }
 
 void TAceArchive::DecodeMember(size_t index, const TByteSink& sink) {
@@ -321,26 +323,26 @@ void TAceArchive::DecodeMember(size_t index, const TByteSink& sink) {
         return;
     }
     if (m.Compression != ctStored && m.DictionaryBits() > kMaxDictBits)
-        Fail(TAceErrorKind::Unsupported,
+        Fail(TArchiveErrorKind::Unsupported,
              "Member \"" + m.Name + "\" needs a dictionary larger than this reader supports.");
     std::vector<uint8_t> data = ReadPacked(m);
     if (m.IsEncrypted()) {
         if (data.size() % 8 != 0)
-            Fail(TAceErrorKind::CorruptData,
+            Fail(TArchiveErrorKind::CorruptData,
                  "The encrypted data of \"" + m.Name + "\" is not whole blocks.");
         TAceCipher(PasswordFor(m)).Decrypt(data.data(), data.size());
     }
-    uint32_t crc = kCrcStart;
+    uint32_t crc = kCrc32Start;
     uint64_t produced = 0;
     TByteSink checked = [&](const char* bytes, size_t n) {
-        crc = CrcUpdate(crc, bytes, n);
+        crc = Crc32Update(crc, bytes, n);
         produced += n;
         sink(bytes, n);
     };
     try {
         if (m.Compression == ctStored) {
             if (data.size() < m.OriginalSize || (!m.IsEncrypted() && data.size() != m.OriginalSize))
-                Fail(TAceErrorKind::BadHeader,
+                Fail(TArchiveErrorKind::BadHeader,
                      "The sizes of stored member \"" + m.Name + "\" disagree.");
             checked(reinterpret_cast<const char*>(data.data()),
                     static_cast<size_t>(m.OriginalSize));
@@ -349,15 +351,15 @@ void TAceArchive::DecodeMember(size_t index, const TByteSink& sink) {
             decoder_->Decode(data.data(), data.size(), m.OriginalSize, m.DictionaryBits(),
                              m.Compression == ctBlocked, checked);
         } else {
-            Fail(TAceErrorKind::Unsupported,
+            Fail(TArchiveErrorKind::Unsupported,
                  "Member \"" + m.Name + "\" uses an unknown compression type.");
         }
     } catch (const EArchiveError& e) {
         // Data decrypted with a wrong password may also ask for a mode we do not
         // decode: with no password check value that is one more sign of a wrong password.
-        bool decodingFault = e.Kind == TAceErrorKind::CorruptData ||
-                             e.Kind == TAceErrorKind::Truncated ||
-                             (m.IsEncrypted() && e.Kind == TAceErrorKind::Unsupported);
+        bool decodingFault = e.Kind == TArchiveErrorKind::CorruptData ||
+                             e.Kind == TArchiveErrorKind::Truncated ||
+                             (m.IsEncrypted() && e.Kind == TArchiveErrorKind::Unsupported);
         if (!decodingFault) throw;
         FailDecoding(m);
     }
@@ -381,7 +383,7 @@ void TAceArchive::PrepareSolidChain(size_t index) {
 
 void TAceArchive::Extract(size_t index, const TByteSink& sink) {
     if (index >= members_.size())
-        Fail(TAceErrorKind::NoSuchMember, "The archive has no such member.");
+        Fail(TArchiveErrorKind::NoSuchMember, "The archive has no such member.");
     if (!decoder_) decoder_ = std::make_unique<TAceDecoder>();
     try {
         PrepareSolidChain(index);
@@ -394,7 +396,8 @@ void TAceArchive::Extract(size_t index, const TByteSink& sink) {
 
 void TAceArchive::Extract(const std::string& name, const TByteSink& sink) {
     int index = IndexOf(name);
-    if (index < 0) Fail(TAceErrorKind::NoSuchMember, "The archive has no member \"" + name + "\".");
+    if (index < 0)
+        Fail(TArchiveErrorKind::NoSuchMember, "The archive has no member \"" + name + "\".");
     Extract(static_cast<size_t>(index), sink);
 }
 

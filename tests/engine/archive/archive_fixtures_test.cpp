@@ -190,7 +190,7 @@ TEST(ArcFixtures, ArchiveAfterAPictureIsNoArchiveOfOurs) {
         OpenArchive(path);
         ADD_FAILURE() << "opened";
     } catch (const EArchiveError& e) {
-        EXPECT_EQ(e.Kind, TAceErrorKind::NotAce);
+        EXPECT_EQ(e.Kind, TArchiveErrorKind::NotAnArchive);
     }
 }
 
@@ -326,7 +326,7 @@ TEST(ArcFixtures, AceWrongPasswordIsAskedAgainUntilTheAnswerIsEmpty) {
         ExtractText(*worker, "passwd.m4");
         ADD_FAILURE() << "extracted with a wrong password";
     } catch (const EArchiveError& e) {
-        EXPECT_EQ(e.Kind, TAceErrorKind::WrongPassword);
+        EXPECT_EQ(e.Kind, TArchiveErrorKind::WrongPassword);
     }
 }
 

@@ -81,7 +81,7 @@ TEST_F(ArcZip, TypeComesFromTheContentsNotTheName) {
         OpenArchive(P("text.zip"));
         ADD_FAILURE() << "a text file opened as an archive";
     } catch (const EArchiveError& e) {
-        EXPECT_EQ(e.Kind, TAceErrorKind::NotAce);
+        EXPECT_EQ(e.Kind, TArchiveErrorKind::NotAnArchive);
     }
 }
 
@@ -125,7 +125,7 @@ TEST_F(ArcZip, WrongTraditionalPasswordsNeverOpenAMember) {
                 ExtractText(*reader, "a.txt");
                 ADD_FAILURE() << "opened with wrong" << i;
             } catch (const EArchiveError& e) {
-                ASSERT_EQ(e.Kind, TAceErrorKind::WrongPassword) << e.Message();
+                ASSERT_EQ(e.Kind, TArchiveErrorKind::WrongPassword) << e.Message();
             }
         }
         reader->SetPasswords({"secret"});

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <random>
 
-#include "engine/archive/ace/AceCrc.h"
 #include "engine/archive/ace/AceHuffman.h"
 #include "engine/archive/ace/AceReader.h"
+#include "platform/Crc32.h"
 
 namespace kw {
 namespace {
@@ -63,14 +63,14 @@ class TempDir {
     fs::path path_;
 };
 
-TAceErrorKind KindOf(const std::function<void()>& action) {
+TArchiveErrorKind KindOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const EArchiveError& e) {
         return e.Kind;
     }
     ADD_FAILURE() << "no archive error";
-    return TAceErrorKind::NotAce;
+    return TArchiveErrorKind::NotAnArchive;
 }
 
 // ---- Every member of every readable archive -------------------------------------------
@@ -97,7 +97,7 @@ TEST_P(AceEveryMember, ListsAndExtractsWithMatchingCrc) {
         const TAceMember& m = archive.Members()[i];
         if (m.IsDirectory()) ++dirs;
         if (c.Refused && m.Name == c.Refused) {
-            EXPECT_EQ(KindOf([&] { archive.ExtractToVector(i); }), TAceErrorKind::Unsupported);
+            EXPECT_EQ(KindOf([&] { archive.ExtractToVector(i); }), TArchiveErrorKind::Unsupported);
             continue;
         }
         std::vector<char> data = archive.ExtractToVector(i);
@@ -227,7 +227,7 @@ TEST(AceSolid, MemberWithoutItsChainCannotReachBehindItsStart) {
                   decoder.Decode(packed.data(), packed.size(), m.OriginalSize, m.DictionaryBits(),
                                  false, discard);
               }),
-              TAceErrorKind::CorruptData);
+              TArchiveErrorKind::CorruptData);
 }
 
 // The filters see the decoded bytes in chunks; how the chunks fall must not change
@@ -307,8 +307,9 @@ TEST(AceDetect, TypeComesFromTheContents) {
     EXPECT_EQ(TAceArchive::Detect((dir.Path() / "absent.ace").string()), 0);
 
     TAceArchive a;
-    EXPECT_EQ(KindOf([&] { a.Open((dir.Path() / "notes.ace").string()); }), TAceErrorKind::NotAce);
-    EXPECT_EQ(KindOf([&] { a.Open((dir.Path() / "absent.ace").string()); }), TAceErrorKind::Io);
+    EXPECT_EQ(KindOf([&] { a.Open((dir.Path() / "notes.ace").string()); }),
+              TArchiveErrorKind::NotAnArchive);
+    EXPECT_EQ(KindOf([&] { a.Open((dir.Path() / "absent.ace").string()); }), TArchiveErrorKind::Io);
 
     a.Open((dir.Path() / "setup.exe").string());
     EXPECT_EQ(a.ArcType(), TAceArchive::atAceExe);
@@ -326,14 +327,14 @@ TEST(AceVolumes, MissingMiddleVolumeKeepsTheMembersBeforeIt) {
     TAceArchive archive;
     archive.Open((dir.Path() / "multivolume.ace").string());
     ASSERT_NE(archive.ListError(), nullptr);
-    EXPECT_EQ(archive.ListError()->Kind, TAceErrorKind::MissingVolume);
+    EXPECT_EQ(archive.ListError()->Kind, TArchiveErrorKind::MissingVolume);
     EXPECT_NE(std::string(archive.ListError()->what()).find("multivolume.c00"), std::string::npos);
 
     int split = archive.IndexOf("aclocal\\libtool.m4");
     ASSERT_GE(split, 0);
     EXPECT_FALSE(archive.Members()[split].Complete);
     EXPECT_EQ(KindOf([&] { archive.ExtractToVector(static_cast<size_t>(split)); }),
-              TAceErrorKind::MissingVolume);
+              TArchiveErrorKind::MissingVolume);
     int before = archive.IndexOf("aclocal\\lcmessage.m4");
     ASSERT_GE(before, 0);
     EXPECT_EQ(StandardCrc(archive.ExtractToVector(static_cast<size_t>(before))), 0xd1594a4du);
@@ -359,7 +360,7 @@ TEST(AcePasswords, EncryptedMembersNeedAnAnswer) {
     ASSERT_EQ(archive.Members().size(), 1u);
     EXPECT_TRUE(archive.Members()[0].IsEncrypted());
 
-    EXPECT_EQ(KindOf([&] { archive.ExtractToVector(0); }), TAceErrorKind::PasswordCancelled);
+    EXPECT_EQ(KindOf([&] { archive.ExtractToVector(0); }), TArchiveErrorKind::PasswordCancelled);
 
     int asked = 0;
     archive.SetPasswordRequest([&](const TAceMember& m) -> std::optional<std::string> {
@@ -367,7 +368,7 @@ TEST(AcePasswords, EncryptedMembersNeedAnAnswer) {
         ++asked;
         return std::nullopt;
     });
-    EXPECT_EQ(KindOf([&] { archive.ExtractToVector(0); }), TAceErrorKind::PasswordCancelled);
+    EXPECT_EQ(KindOf([&] { archive.ExtractToVector(0); }), TArchiveErrorKind::PasswordCancelled);
     EXPECT_EQ(asked, 1);
 
     // A wrong password is forgotten, so the next attempt asks again.
@@ -375,8 +376,8 @@ TEST(AcePasswords, EncryptedMembersNeedAnAnswer) {
         ++asked;
         return std::string("not the password");
     });
-    EXPECT_EQ(KindOf([&] { archive.ExtractToVector(0); }), TAceErrorKind::WrongPassword);
-    EXPECT_EQ(KindOf([&] { archive.ExtractToVector(0); }), TAceErrorKind::WrongPassword);
+    EXPECT_EQ(KindOf([&] { archive.ExtractToVector(0); }), TArchiveErrorKind::WrongPassword);
+    EXPECT_EQ(KindOf([&] { archive.ExtractToVector(0); }), TArchiveErrorKind::WrongPassword);
     EXPECT_EQ(asked, 3);
 }
 
@@ -395,7 +396,7 @@ TEST(AcePasswords, UndecodableEncryptedDataIsAWrongPassword) {
             return "try" + std::to_string(asked++);
         });
         for (int attempt = 0; attempt < 10; ++attempt)
-            EXPECT_EQ(KindOf([&] { archive.ExtractToVector(0); }), TAceErrorKind::WrongPassword)
+            EXPECT_EQ(KindOf([&] { archive.ExtractToVector(0); }), TArchiveErrorKind::WrongPassword)
                 << file << " attempt " << attempt;
         EXPECT_EQ(asked, 10) << file;
     }
@@ -408,7 +409,7 @@ TEST(AceDamaged, CraftedFixturesGiveErrorsOrHarmlessNames) {
     TAceArchive archive;
     archive.Open((kFixtures / "out_of_bounds.ace").string());
     ASSERT_NE(archive.ListError(), nullptr);
-    EXPECT_EQ(archive.ListError()->Kind, TAceErrorKind::Truncated);
+    EXPECT_EQ(archive.ListError()->Kind, TArchiveErrorKind::Truncated);
     EXPECT_TRUE(archive.Members().empty());
 
     // Names that climb out of a folder are only reported; extraction goes to the sink.
@@ -438,7 +439,7 @@ TEST(AceDamaged, LyingSizesEndInAnError) {
     for (uint32_t size : sizes) {
         std::vector<char> patched = bytes;
         for (int i = 0; i < 4; ++i) patched[file + 11 + i] = static_cast<char>(size >> (8 * i));
-        uint32_t crc = ace::Crc32(patched.data() + file + 4, headerSize - 4);
+        uint32_t crc = Crc32Update(kCrc32Start, patched.data() + file + 4, headerSize - 4);
         patched[file] = static_cast<char>(crc & 0xFF);
         patched[file + 1] = static_cast<char>((crc >> 8) & 0xFF);
         WriteFile(dir.Path() / "lying.ace", patched);
@@ -446,9 +447,9 @@ TEST(AceDamaged, LyingSizesEndInAnError) {
         archive.Open((dir.Path() / "lying.ace").string());
         ASSERT_EQ(archive.Members().size(), 1u);
         ASSERT_EQ(archive.Members()[0].OriginalSize, size);
-        TAceErrorKind kind = KindOf([&] { archive.ExtractToVector(0); });
-        EXPECT_TRUE(kind == TAceErrorKind::Truncated || kind == TAceErrorKind::BadCrc ||
-                    kind == TAceErrorKind::CorruptData)
+        TArchiveErrorKind kind = KindOf([&] { archive.ExtractToVector(0); });
+        EXPECT_TRUE(kind == TArchiveErrorKind::Truncated || kind == TArchiveErrorKind::BadCrc ||
+                    kind == TArchiveErrorKind::CorruptData)
             << size;
     }
 }

@@ -1,10 +1,10 @@
-// Table-driven CRC-32 for the ACE reader, eight bytes per step ("slicing by 8")
-// because every extracted byte passes through it.
-#include "engine/archive/ace/AceCrc.h"
+// Table-driven CRC-32, eight bytes per step ("slicing by 8") because every byte
+// extracted from an archive passes through it.
+#include "platform/Crc32.h"
 
 #include <array>
 
-namespace kw::ace {
+namespace kw {
 namespace {
 
 using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
@@ -28,7 +28,7 @@ const CrcTables& Tables() {
 
 }  // namespace
 
-uint32_t CrcUpdate(uint32_t crc, const void* data, size_t size) {
+uint32_t Crc32Update(uint32_t crc, const void* data, size_t size) {
     const auto& t = Tables();
     auto p = static_cast<const uint8_t*>(data);
     while (size >= 8) {
@@ -43,4 +43,4 @@ uint32_t CrcUpdate(uint32_t crc, const void* data, size_t size) {
     return crc;
 }
 
-}  // namespace kw::ace
+}  // namespace kw
