@@ -7,23 +7,10 @@
 #include <cstdint>
 
 #include "platform/IniFile.h"
+#include "resources/DefaultTemplates.h"
 
 namespace kw::res {
 namespace {
-
-struct TTemplate {
-    const char* Name;
-    const char* Expression;
-};
-
-constexpr TTemplate Templates[] = {
-    {"Real Number", R"(([+\-]?\d+(\.\d+)?([eE][+\-]?\d+)?))"},
-    {"Integer Number", R"(([+\-]?\d+))"},
-    {"International Phone", R"(((\+\d *)?(\(\d+\) *)?\d+(-\d*)*))"},
-    {"E-Mail Address", R"(([_a-zA-Z\d\-\.]+@[_a-zA-Z\d\-]+(\.[_a-zA-Z\d\-]+)+))"},
-    {"Internet URL",
-     R"((([Ff][Tt][Pp]|[Hh][Tt][Tt][Pp])://([_a-zA-Z\d\-]+(\.[_a-zA-Z\d\-]+)*)(/[_a-zA-Z\d\-\.]*)*))"},
-};
 
 // Colours are $00BBGGRR; a system colour is its index with the top bit set.
 constexpr int32_t SystemColor(int index) {
@@ -62,7 +49,7 @@ constexpr TPaletteKey PaletteKeys[] = {
 
 void WriteDefaultTemplates(const std::string& settingsPath) {
     TIniFile ini(settingsPath);
-    for (const TTemplate& t : Templates)
+    for (const TTemplate& t : DefaultTemplates)
         ini.WriteString("Regular Expression Template", t.Name, t.Expression);
     ini.UpdateFile();
 }

@@ -48,6 +48,24 @@ class TRecordingBoxes : public IMessageBoxes {
     std::vector<std::pair<std::string, std::string>> Shown;  // (title, text)
 };
 
+// A replace worker that only asks for targets, the way the real one walks them, and
+// changes nothing.
+class TTargetCollector : public TKWThread {
+  public:
+    TTargetCollector(TThreadManager& manager, std::vector<int>& seen)
+        : TKWThread(manager), seen_(seen) {}
+
+  protected:
+    void Execute() override {
+        for (int i = Manager->NextReplaceTarget(); i >= 0; i = Manager->NextReplaceTarget()) {
+            seen_.push_back(i);
+        }
+    }
+
+  private:
+    std::vector<int>& seen_;
+};
+
 // One controller on a recording queue port; fixture files in Tree.
 class TJobHarness {
   public:

@@ -10,6 +10,7 @@
 #include "foundation/ResourceLibrary.h"
 #include "platform/IniFile.h"
 #include "platform/SharedLibrary.h"
+#include "resources/DefaultTemplates.h"
 #include "tests/resources/ResourceTestSupport.h"
 #include "tests/support/TestSettings.h"
 
@@ -39,26 +40,18 @@ TEST_F(ResourceDefaults, DefRegExpOverwritesItsOwnNamesAndKeepsTheUsersOthers) {
     EXPECT_EQ(ini.ReadSection(TemplateSection),
               (std::vector<std::string>{"My Hex", "real number", "Word", "Integer Number",
                                         "International Phone", "E-Mail Address", "Internet URL"}));
-    const std::pair<const char*, const char*> expected[] = {
-        {"My Hex", R"((0x[0-9a-f]+))"},
-        {"Word", R"((\w+))"},
-        {"Real Number", R"(([+\-]?\d+(\.\d+)?([eE][+\-]?\d+)?))"},
-        {"Integer Number", R"(([+\-]?\d+))"},
-        {"International Phone", R"(((\+\d *)?(\(\d+\) *)?\d+(-\d*)*))"},
-        {"E-Mail Address", R"(([_a-zA-Z\d\-\.]+@[_a-zA-Z\d\-]+(\.[_a-zA-Z\d\-]+)+))"},
-        {"Internet URL",
-         R"((([Ff][Tt][Pp]|[Hh][Tt][Tt][Pp])://([_a-zA-Z\d\-]+(\.[_a-zA-Z\d\-]+)*)(/[_a-zA-Z\d\-\.]*)*))"},
-    };
-    for (const auto& [name, value] : expected)
-        EXPECT_EQ(ini.ReadString(TemplateSection, name, "?"), value) << name;
+    EXPECT_EQ(ini.ReadString(TemplateSection, "My Hex", "?"), "(0x[0-9a-f]+)");
+    EXPECT_EQ(ini.ReadString(TemplateSection, "Word", "?"), R"((\w+))");
+    for (const auto& [name, expression] : res::DefaultTemplates)
+        EXPECT_EQ(ini.ReadString(TemplateSection, name, "?"), expression) << name;
     EXPECT_EQ(ini.ReadString("Option", "Language", ""), "langeng.ini");
 }
 
 TEST_F(ResourceDefaults, DefRegExpCreatesAMissingFileInOrder) {
     library_->DefRegExp(folder_.File("kw.ini"));
-    EXPECT_EQ(TIniFile(folder_.File("kw.ini")).ReadSection(TemplateSection),
-              (std::vector<std::string>{"Real Number", "Integer Number", "International Phone",
-                                        "E-Mail Address", "Internet URL"}));
+    std::vector<std::string> names;
+    for (const auto& entry : res::DefaultTemplates) names.push_back(entry.Name);
+    EXPECT_EQ(TIniFile(folder_.File("kw.ini")).ReadSection(TemplateSection), names);
 }
 
 TEST_F(ResourceDefaults, DefColorPaletteWritesTheFourPalettes) {

@@ -89,23 +89,6 @@ TEST(JobMessages, AbortEndsOnceWithLParamOne) {
     EXPECT_EQ(job.Manager().ResultCount(), 1);
 }
 
-// A replace worker that only asks for targets, the way the real one walks them.
-class TTargetCollector : public TKWThread {
-  public:
-    TTargetCollector(TThreadManager& manager, std::vector<int>& seen)
-        : TKWThread(manager), seen_(seen) {}
-
-  protected:
-    void Execute() override {
-        for (int i = Manager->NextReplaceTarget(); i >= 0; i = Manager->NextReplaceTarget()) {
-            seen_.push_back(i);
-        }
-    }
-
-  private:
-    std::vector<int>& seen_;
-};
-
 TEST(JobMessages, ReplaceAllOnEmptyResultsStartsAndEnds) {
     TJobHarness job;
     std::vector<int> targets;

@@ -236,29 +236,12 @@ TEST(SearchWorker, MembersAreSkippedWithoutAnUnpacker) {
     EXPECT_EQ(job.Manager().FilesSearched(), 0);
 }
 
-// A replace worker that takes every target it is given and changes nothing.
-class TTargetTaker : public TKWThread {
-  public:
-    TTargetTaker(TThreadManager& manager, std::vector<int>& taken)
-        : TKWThread(manager), taken_(taken) {}
-
-  protected:
-    void Execute() override {
-        for (int i = Manager->NextReplaceTarget(); i >= 0; i = Manager->NextReplaceTarget()) {
-            taken_.push_back(i);
-        }
-    }
-
-  private:
-    std::vector<int>& taken_;
-};
-
 TEST(SearchWorker, NewReplaceHandsEveryFoundFileToTheReplaceWorkerOnce) {
     TJobHarness job;
     for (int i = 0; i < 40; ++i) job.Tree.Write("d" + std::to_string(i) + "/f", "hit");
     std::vector<int> taken;
     job.Manager().SetReplaceWorkerFactory([&taken](TThreadManager& manager) {
-        return std::make_unique<TTargetTaker>(manager, taken);
+        return std::make_unique<TTargetCollector>(manager, taken);
     });
     job.Run(ofSubFolders, job.Tree.Folder(), "*", "hit", JobKind::NewReplace, "new");
     ASSERT_EQ(job.Manager().ResultCount(), 40);
