@@ -31,12 +31,6 @@ namespace kw {
 
 namespace {
 
-// Language texts of the summary.
-enum : int {
-    TextSearchSummary = 196,  // hits, files with hits, elapsed text, searched, replaced
-    TextSearchAborted = 227,
-};
-
 // Set by the signal handler; only a lock-free atomic may be touched there.
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);

@@ -1,7 +1,9 @@
 // The options record kept in "kw.dat" (78 bytes, little-endian, no padding), its
 // flag bits and the helpers that change them, and the statistics counter rule.
-// Thread safety: Options is written on the main thread only; the file-enumeration
-// workers read it without a lock while a job runs. Load and save on the main thread.
+// Thread safety: Options is read, written, loaded and saved on the main thread only.
+// Workers never read it: a job copies what they need when it starts (its flags, the
+// filter options), and later changes reach the enumeration workers as a copy taken
+// under the controller's lock (TThreadManager::OptionsChanged).
 #pragma once
 
 #include <bit>
@@ -40,6 +42,12 @@ enum class JobKind : uint8_t {
     ReplaceAll = 2,     // replace in every file of the current results
     ReplaceSelect = 3,  // replace in the selected files of the current results
 };
+
+// Search and NewReplace walk the folders afresh and start a new result list; the
+// other kinds work on the list of the last search.
+constexpr bool StartsNewSearch(JobKind kind) {
+    return kind == JobKind::Search || kind == JobKind::NewReplace;
+}
 
 #pragma pack(push, 1)
 struct TOptionsRecord {

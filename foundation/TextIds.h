@@ -1,15 +1,79 @@
-// Names for the language-text numbers the engine and its front ends use, so code says
-// TextMaskTildeInside rather than 434. Message-box titles are in LangText.h.
+// Names for the language-text numbers of the program, one name per number, so code says
+// TextMaskTildeInside rather than 434 and no number hides under two names. Message-box
+// titles (411 to 414) are in LangText.h.
 #pragma once
 
 namespace kw {
 
 enum : int {
+    // The result list and the input panel.
+    TextColumnCaption = 1,  // the column captions are texts 1 to 6
+    TextGroupOptions = 7,
+    TextLabelSearch = 8,
+    TextComboHintFirst = 90,  // 90..93, one per combo box
+    TextOptionsHint = 94,
+    TextLengthHint = 117,
+    TextSearchLength = 139,
+    TextReplaceLength = 140,
+
     // Escape sequences in a search, replacement or language text (format: position).
     TextEscapeHexTooShort = 123,
     TextEscapeBadHex = 125,
     TextEscapeInvalidChar = 126,
     TextEscapeTrailing = 127,
+
+    // The result log (170 to 199); 189 and 190 also say whether a job is running.
+    TextJobLabel = 170,
+    TextKindSearch = 171,
+    TextKindNewReplace = 172,
+    TextSearchLabel = 173,
+    TextReplaceLabel = 174,
+    TextFolderLabel = 175,
+    TextFilterLabel = 176,
+    TextOptionLine = 177,
+    TextLabelValue = 186,
+    TextStarted = 187,
+    TextFinished = 188,
+    TextOn = 189,
+    TextOff = 190,
+    TextOptionsHeading = 191,
+    TextFileLine = 192,
+    TextReplaceLine = 193,
+    TextReplaced = 194,
+    TextNotReplaced = 195,
+    TextSearchSummary = 196,  // hits, files with hits, elapsed text, searched, replaced
+    TextAborted = 197,
+    TextKindReplaceListed = 198,
+    TextReplaceSummary = 199,
+
+    // Jobs and their reports.
+    TextShowRelative = 201,
+    TextShowFull = 202,
+    TextFileLeftUnchanged = 206,
+    TextSearchReport = 221,
+    TextSearchAborted = 227,
+    TextJobSummary = 228,
+    TextDurationPattern = 229,
+    TextSearchTextEmpty = 237,
+    TextExcludedIncludeFolders = 239,
+    TextJobRunning = 240,
+    TextMemberFormat = 247,
+    TextFileFormat = 248,
+    TextSelectedFiles = 292,
+
+    // Commands: their questions and results.
+    TextCannotRestore = 121,
+    TextRestoredCount = 233,
+    TextBackupsDeleted = 236,
+    TextReadOnlySkipped = 242,
+    TextBackupFailed = 243,
+    TextAskRestoreAll = 283,
+    TextAskDeleteBackups = 284,
+    TextAskRestoreSelected = 285,
+    TextStartNewReplace = 286,
+    TextStartSearch = 287,
+    TextStartReplaceAll = 288,
+    TextStartReplaceSelect = 289,
 
     // File filter line (format: position, or mask and position for 436).
     TextNoIncludeMask = 430,
@@ -25,14 +89,17 @@ enum : int {
     TextFolderExcludeInvalid = 451,
     TextFolderUnclosedBracket = 452,
 
-    // Jobs.
-    TextFileLeftUnchanged = 206,
-    TextDurationPattern = 229,
-    TextSearchTextEmpty = 237,
-    TextExcludedIncludeFolders = 239,
-    TextJobRunning = 240,
-    TextMemberFormat = 247,
-    TextFileFormat = 248,
+    // Regular expressions: an error code is its own text number; this one stands in for a
+    // code without a text.
+    TextExpressionError = 1000,
+
+    // Archives.
+    TextPasswordCaption = 25000,
+    TextPasswordPrompt = 25001,  // member, archive
+    TextMissingVolume = 25002,   // volume id, archive, volume name
+    TextDamagedHeader = 25003,   // archive
+    TextArchiveError = 25004,    // file, archive, volume id, reason
+    TextNotAnArchive = 25242,
 };
 
 }  // namespace kw

@@ -7,6 +7,7 @@
 
 #include "escape/EscapeDecoder.h"
 #include "foundation/LangText.h"
+#include "foundation/TextIds.h"
 
 namespace kw {
 
@@ -337,13 +338,14 @@ void ParseFileMaskList(std::string_view line, std::vector<std::string>& include,
     std::vector<std::string> excludes;
     SortEntries(ListSplitter(text, offset, {.FolderList = false, .UnterminatedSetText = 435}).Run(),
                 includes, excludes);
-    if (includes.empty()) throw Exception(LangText(430));
+    if (includes.empty()) throw Exception(LangText(TextNoIncludeMask));
     for (const auto& mask : excludes) {
         try {
             MatchMaskText("aaa", mask);
         } catch (const EMaskException& e) {
-            throw EFilterException(LangTextFmt(436, {mask, static_cast<int64_t>(e.Position)}),
-                                   e.Position);
+            throw EFilterException(
+                LangTextFmt(TextMaskExcludeInvalid, {mask, static_cast<int64_t>(e.Position)}),
+                e.Position);
         }
     }
     // Only a line that parsed completely replaces the caller's lists.
@@ -369,8 +371,9 @@ bool ParseFolderList(std::string_view text, std::vector<std::string>& include,
             }
         } catch (const EMaskException& e) {
             // The position counts in the text that was compiled, so show that text.
-            throw EFilterException(LangTextFmt(451, {compiled, static_cast<int64_t>(e.Position)}),
-                                   e.Position);
+            throw EFilterException(
+                LangTextFmt(TextFolderExcludeInvalid, {compiled, static_cast<int64_t>(e.Position)}),
+                e.Position);
         }
         if (store) entry = prefixed;
     }

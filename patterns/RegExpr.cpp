@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "foundation/LangText.h"
+#include "foundation/TextIds.h"
 
 namespace kw {
 
@@ -79,7 +80,7 @@ size_t TRegExpr::DefaultStackBudget() {
 void TRegExpr::RaiseError(int code, int compilePos) {
     lastError_ = code;
     std::string message = LangText(code);
-    if (message.empty()) message = LangText(1000);
+    if (message.empty()) message = LangText(TextExpressionError);
     throw ERegExpr(message, code, compilePos);
 }
 

@@ -32,6 +32,7 @@
 #include "foundation/OptionsRecord.h"
 #include "foundation/ResourceLibrary.h"
 #include "foundation/Settings.h"
+#include "foundation/TextIds.h"
 #include "ui/MenuStyle.h"
 #include "ui/QtDesktop.h"
 #include "ui/QtMessagePort.h"
@@ -39,15 +40,6 @@
 namespace kw {
 
 namespace {
-
-// Language texts of the window itself.
-enum : int {
-    TextGroupOptions = 7,
-    TextLabelSearch = 8,
-    TextComboHintFirst = 90,  // 90..93, one per combo box
-    TextOptionsHint = 94,
-    TextLengthHint = 117,
-};
 
 constexpr int kLabelGap = 15;     // between the widest label and the combo boxes
 constexpr int kPanelMargin = 10;  // right of the option box, and before it

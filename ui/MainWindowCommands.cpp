@@ -19,22 +19,6 @@ namespace kw {
 
 namespace {
 
-// Language texts of the commands.
-enum : int {
-    TextStartNewReplace = 286,
-    TextStartSearch = 287,
-    TextStartReplaceAll = 288,
-    TextStartReplaceSelect = 289,
-    TextAskRestoreAll = 283,
-    TextAskDeleteBackups = 284,
-    TextAskRestoreSelected = 285,
-    TextRestoredCount = 233,
-    TextBackupsDeleted = 236,
-    TextReadOnlySkipped = 242,
-    TextBackupFailed = 243,
-    TextCannotRestore = 121,
-};
-
 JobKind KindOfCommand(int code) {
     switch (code) {
         case cmdNewReplace:

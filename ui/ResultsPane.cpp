@@ -17,6 +17,7 @@
 #include "foundation/LangText.h"
 #include "foundation/OptionsRecord.h"
 #include "foundation/Settings.h"
+#include "foundation/TextIds.h"
 #include "platform/KwException.h"
 #include "ui/ResultPictures.h"
 #include "ui/ResultsModel.h"
@@ -27,25 +28,13 @@ namespace {
 
 constexpr size_t FoundFilesBatch = 16;
 constexpr int ColumnWidths[ResultColumnCount] = {100, 170, 60, 110, 80, 60};
-constexpr int TextColumnCaption = 1;  // captions are texts 1 to 6
-constexpr int TextSearchLength = 139;
-constexpr int TextReplaceLength = 140;
-constexpr int TextBusy = 189;
-constexpr int TextIdle = 190;
-constexpr int TextShowRelative = 201;
-constexpr int TextShowFull = 202;
-constexpr int TextSearchReport = 221;
-constexpr int TextSearchAborted = 227;
-constexpr int TextJobSummary = 228;
-constexpr int TextSelectedFiles = 292;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
 bool IsNewList(int kind) {
-    return kind == static_cast<int>(JobKind::Search) ||
-           kind == static_cast<int>(JobKind::NewReplace);
+    return StartsNewSearch(static_cast<JobKind>(kind));
 }
 
 // A temporary copy of an archive member belongs to the list once its message arrived;
@@ -297,7 +286,7 @@ void TResultsPane::ClearList() {
 void TResultsPane::JobStarted(int kind) {
     jobRunning_ = true;
     if (statusBar_) {
-        statusBar_->SetPanelText(3, Q(LangText(TextBusy)));
+        statusBar_->SetPanelText(3, Q(LangText(TextOn)));
         statusBar_->SetBusy(true);
     }
     if (!IsNewList(kind)) {
@@ -320,7 +309,7 @@ void TResultsPane::JobEnded(int kind, bool aborted) {
     SetListHint(Q(lastJobSummary_));
     jobRunning_ = false;
     if (statusBar_) {
-        statusBar_->SetPanelText(3, Q(LangText(TextIdle)));
+        statusBar_->SetPanelText(3, Q(LangText(TextOff)));
         statusBar_->SetBusy(false);
     }
     AddStatistics(kind);
@@ -519,7 +508,7 @@ void TResultsPane::Retranslate() {
     model_->SetCaptions(captions);
     SetSearchTextLength(searchTextLength_);
     SetReplaceTextLength(replaceTextLength_);
-    SetStatusText(LangText(jobRunning_ ? TextBusy : TextIdle), 3);
+    SetStatusText(LangText(jobRunning_ ? TextOn : TextOff), 3);
     const int selected = SelectedCount();
     SetListHint(selected > 0 ? Q(LangTextFmt(TextSelectedFiles, {int64_t{selected}})) : listHint_);
 }

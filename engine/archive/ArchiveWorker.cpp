@@ -6,18 +6,11 @@
 #include <algorithm>
 
 #include "foundation/LangText.h"
+#include "foundation/TextIds.h"
 
 namespace kw {
 
 namespace {
-
-// Language texts of the archive errors.
-enum : int {
-    TextMissingVolume = 25002,  // volume id, archive, volume name
-    TextDamagedHeader = 25003,  // archive
-    TextArchiveError = 25004,   // file, archive, volume id, reason
-    TextNotAnArchive = 25242,
-};
 
 bool IsZipFamily(int arcType) {
     return arcType == atZip || arcType == atZipExe;

@@ -20,12 +20,7 @@
 
 namespace kw {
 
-namespace {
-
-// Language texts of the password question.
-enum : int { TextPasswordCaption = 25000, TextPasswordPrompt = 25001 };
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- Creation and end
 
@@ -76,7 +71,7 @@ void TThreadManager::RunJob(const std::string& folderText, const std::string& fi
         throw Exception("Replacing is not available in this build.");
     }
     PrepareJob(folderText, filterText, searchText, replaceText);
-    if (static_cast<int>(JobKind) > 1) {
+    if (!StartsNewSearch(JobKind)) {
         StartReplaceWorker();
         CheckJobEnd();  // a replace that could not start ends the job at once
         return;
@@ -95,7 +90,7 @@ void TThreadManager::PrepareJob(const std::string& folderText, const std::string
     JoinRetired();
     TPreparedJob job;
     PrepareTemplate(job, replaceText);
-    if (static_cast<int>(JobKind) < 2) {
+    if (StartsNewSearch(JobKind)) {
         PrepareLists(job, folderText, filterText);
         PreparePattern(job, searchText);
     }
@@ -105,7 +100,7 @@ void TThreadManager::PrepareJob(const std::string& folderText, const std::string
     PrevReplaceText = ReplaceText;
     StopReplace = false;
     Aborted = false;
-    if (static_cast<int>(JobKind) < 2) {
+    if (StartsNewSearch(JobKind)) {
         FilterText = filterText;
         FolderText = folderText;
         SearchText = searchText;
@@ -118,7 +113,7 @@ void TThreadManager::PrepareJob(const std::string& folderText, const std::string
 
 void TThreadManager::PrepareTemplate(TPreparedJob& job, const std::string& replaceText) {
     if (JobKind == kw::JobKind::Search) return;
-    const bool keep = static_cast<int>(JobKind) >= 2;
+    const bool keep = !StartsNewSearch(JobKind);
     if (keep) {
         for (int i = 0; i < templates_.Count(); ++i) {
             const auto* parsed = dynamic_cast<const TMapSubExpr*>(templates_.Items(i));
@@ -174,10 +169,10 @@ void TThreadManager::PreparePattern(TPreparedJob& job, const std::string& search
 void TThreadManager::CommitJob(TPreparedJob& job) {
     std::lock_guard lock(QueueLock);
     handedOut_.clear();
-    if (static_cast<int>(JobKind) < 2) templates_.Clear();
+    if (StartsNewSearch(JobKind)) templates_.Clear();
     if (job.NewTemplate) templates_.Add(std::move(job.NewTemplate));
     templateIndex_ = job.TemplateIndex;
-    if (static_cast<int>(JobKind) >= 2) return;
+    if (!StartsNewSearch(JobKind)) return;
     includeMasks_ = std::move(job.IncludeMasks);
     excludeMasks_ = std::move(job.ExcludeMasks);
     excludeFolders_ = std::move(job.ExcludeFolders);

@@ -11,6 +11,7 @@
 #include "foundation/LangText.h"
 #include "foundation/OptionsRecord.h"
 #include "foundation/Settings.h"
+#include "foundation/TextIds.h"
 #include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
@@ -18,31 +19,6 @@
 namespace kw {
 
 namespace {
-
-enum : int {
-    TextJobLabel = 170,
-    TextKindSearch = 171,
-    TextKindNewReplace = 172,
-    TextSearchLabel = 173,
-    TextReplaceLabel = 174,
-    TextFolderLabel = 175,
-    TextFilterLabel = 176,
-    TextOptionLine = 177,
-    TextLabelValue = 186,
-    TextStarted = 187,
-    TextFinished = 188,
-    TextOn = 189,
-    TextOff = 190,
-    TextOptionsHeading = 191,
-    TextFileLine = 192,
-    TextReplaceLine = 193,
-    TextReplaced = 194,
-    TextNotReplaced = 195,
-    TextSearchSummary = 196,
-    TextAborted = 197,
-    TextKindReplaceListed = 198,
-    TextReplaceSummary = 199,
-};
 
 // Option bits 0 to 5 with their labels, in the log's order.
 constexpr std::pair<uint32_t, int> OptionLabels[] = {
@@ -69,10 +45,6 @@ std::string QuotedOrNone(const std::string& text) {
     return text.empty() ? "N/A" : Quoted(text);
 }
 
-bool IsSearchKind(JobKind kind) {
-    return kind == JobKind::Search || kind == JobKind::NewReplace;
-}
-
 int KindName(JobKind kind) {
     if (kind == JobKind::Search) return TextKindSearch;
     return kind == JobKind::NewReplace ? TextKindNewReplace : TextKindReplaceListed;
@@ -81,7 +53,7 @@ int KindName(JobKind kind) {
 void Header(TReport& report, const TThreadManager& manager, uint32_t flags) {
     report.Line(LangTextFmt(TextStarted, {FormatDateTime("c", manager.StartTime)}));
     report.Labelled(TextJobLabel, LangText(KindName(manager.JobKind)));
-    if (!IsSearchKind(manager.JobKind)) {
+    if (!StartsNewSearch(manager.JobKind)) {
         report.Line();
         report.Labelled(TextReplaceLabel, QuotedOrNone(manager.ReplaceText));
     } else {
@@ -109,7 +81,7 @@ void Body(TReport& report, const TThreadManager& manager) {
     const std::string notReplaced = LangText(TextNotReplaced);
     for (int i = 0; i < manager.ResultCount(); ++i) {
         const TMatchList* result = manager.GetResult(i);
-        if (IsSearchKind(manager.JobKind)) {
+        if (StartsNewSearch(manager.JobKind)) {
             std::string path = result->FileName;
             if (result->ArcIndex >= 0) {
                 path = manager.ArchiveNameOf(result->ArcIndex) + " - " + result->FileName;
@@ -128,7 +100,7 @@ void Footer(TReport& report, const TThreadManager& manager) {
     report.Line();
     report.Line(LangTextFmt(TextFinished, {FormatDateTime("c", manager.EndTime)}));
     const int64_t replaced = manager.ReplacedCount();
-    if (!IsSearchKind(manager.JobKind)) {
+    if (!StartsNewSearch(manager.JobKind)) {
         report.Line(LangTextFmt(TextReplaceSummary, {replaced, manager.ElapsedText()}));
         return;
     }
@@ -162,7 +134,7 @@ std::string LogReport(const TThreadManager& manager, uint32_t flags) {
 
 void WriteLogReport(const TThreadManager& manager, uint32_t flags, const std::string& logPath) {
     const std::string report = LogReport(manager, flags);
-    if (IsSearchKind(manager.JobKind)) {
+    if (StartsNewSearch(manager.JobKind)) {
         WriteFileAtomically(logPath, report);
     } else {
         AppendToFile(logPath, report);

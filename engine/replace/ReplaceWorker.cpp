@@ -11,16 +11,12 @@
 #include "foundation/LangText.h"
 #include "foundation/OptionsRecord.h"
 #include "foundation/Settings.h"
+#include "foundation/TextIds.h"
 #include "platform/FileSystem.h"
 
 namespace kw {
 
 namespace {
-
-enum : int {
-    TextReplaceCancelled = 206,
-    TextErrorTitle = 412,
-};
 
 // Bytes are copied in pieces of this size so an abort is seen within one piece.
 constexpr size_t CopyPiece = size_t{1} << 20;
@@ -326,7 +322,7 @@ bool TThreadReplace::InteractivePath(TMatchList& result) {
     const bool built = WriteFileAtomicallyFrom(
         workFile, [&](const TContentSink& sink) { return BuildInteractive(source, result, sink); });
     source.Close();
-    if (!built) throw Exception(LangText(TextReplaceCancelled));
+    if (!built) throw Exception(LangText(TextFileLeftUnchanged));
     if (replaceCount_ == 0) return true;
     return WorkFileOver(result);
 }
@@ -426,7 +422,7 @@ int TThreadReplace::Ask(const TReplaceQuestion& question) {
 int TThreadReplace::ErrorBox(const std::string& text, unsigned buttons) {
     int button = IDCANCEL;
     Manager->Port().Synchronize(
-        [&] { button = LangBox(text, TextErrorTitle, buttons | MB_ICONERROR); });
+        [&] { button = LangBox(text, TitleError, buttons | MB_ICONERROR); });
     return button;
 }
 

@@ -43,12 +43,9 @@ using TSubMatches = std::vector<TSubMatchRec>;
 struct TMatchRec {
     int32_t Offset = 0;  // 0-based byte offset in the searched file
     int32_t Length = 0;
-    int32_t Reserved1 = 0;   // never read
-    int32_t Reserved2 = 0;   // never read
     int32_t StartLine = 0;   // line of the first byte
     int32_t EndLine = 0;     // line of the byte just after the match
     int32_t NewLength = -1;  // length written in its place by a replace; -1 while not replaced
-    int32_t Reserved3 = 0;   // never read
     TSubMatches SubMatches;  // one record per capture group; empty for plain text
 };
 

@@ -16,6 +16,7 @@
 #include "engine/job/JobMessages.h"
 #include "foundation/LangText.h"
 #include "foundation/OptionsRecord.h"
+#include "foundation/TextIds.h"
 #include "tests/support/TestSettings.h"
 
 namespace kw::test {

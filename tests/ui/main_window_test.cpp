@@ -209,7 +209,7 @@ class MainWindowTest : public QObject {
         QVERIFY(form);
         Search(*form, tree.Folder(), text);
         QCOMPARE(boxes.Shown.size(), size_t{1});
-        QCOMPARE(boxes.Shown[0].Title, LangText(412));
+        QCOMPARE(boxes.Shown[0].Title, LangText(TitleError));
         QVERIFY(!form->Manager().IsBusy());
         QLineEdit* edit = form->SearchBox()->lineEdit();
         QVERIFY(edit->hasFocus());
@@ -360,7 +360,7 @@ class MainWindowTest : public QObject {
         form->ActionsExecute(tagGetError);
         QCOMPARE(boxes.Shown.size(), size_t{1});
         QCOMPARE(boxes.Shown[0].Text, LangTextFmt(242, {tree.File("a.txt")}));
-        QCOMPARE(boxes.Shown[0].Title, LangText(412));
+        QCOMPARE(boxes.Shown[0].Title, LangText(TitleError));
         // A replaced file has nothing to explain.
         form->Results().SetCurrentRow(RowNamed(*form, "c.txt"));
         boxes.Shown.clear();

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "engine/replace/ReplaceWorker.h"
+#include "foundation/TextIds.h"
 #include "tests/engine/JobHarness.h"
 #include "tests/engine/archive/ArchiveSupport.h"
 
@@ -20,9 +21,6 @@ namespace kw::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Language texts the worker words its errors with.
-enum : int { TextMissingVolume = 25002, TextNotAnArchive = 25242 };
 
 constexpr uint32_t kArchiveFlags = ofSearchArchives | ofReportArchiveErrors;
 

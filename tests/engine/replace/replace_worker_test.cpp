@@ -110,7 +110,7 @@ TEST(Replace, CancelledFileCarriesTheLanguageText) {
     ReplaceJob job({raYes, raCancel});
     job.Tree.Write("a.txt", "x x\n");
     job.SearchThenReplace(Ask, "x", "Y");
-    EXPECT_EQ(job.Result("a.txt").ErrorText, LangText(206));
+    EXPECT_EQ(job.Result("a.txt").ErrorText, LangText(TextFileLeftUnchanged));
     EXPECT_EQ(job.Result("a.txt").GetMatch(0)->NewLength, -1) << "nothing is shown as replaced";
 }
 
