@@ -132,4 +132,8 @@ struct CompileError {
 // data. Throws CompileError.
 Program CompileProgram(std::string_view expression, unsigned modifiers, const CharTables& tables);
 
+// Fills the start-up data of a program whose code is written (RegExprStartup.cpp).
+// `startsWithRepeat`: the expression begins with a repeat, so a required literal pays.
+void ComputeStartup(Program& p, bool startsWithRepeat, const CharTables& tables);
+
 }  // namespace kw::regexpr
