@@ -23,8 +23,9 @@ die() { echo "ace_peers: $*" >&2; exit 1; }
 # Our driver, built with the release options straight from the reader's sources.
 build_driver() {
     DRIVER=$WORK/ace_extract
-    "${CXX:-c++}" -std=c++20 -O2 -DNDEBUG -Wall -Wextra -Werror -I "$ROOT/engine" \
-        -I "$ROOT/platform" -o "$DRIVER" "$ROOT/bench/ace_extract.cpp" "$ROOT"/engine/Ace*.cpp
+    "${CXX:-c++}" -std=c++20 -O2 -DNDEBUG -Wall -Wextra -Werror -I "$ROOT" \
+        -o "$DRIVER" "$ROOT/bench/ace_extract.cpp" "$ROOT"/engine/archive/ace/*.cpp \
+        "$ROOT/platform/Crc32.cpp"
 }
 
 peer_extract() { (cd "$1" && unace x -y "$2" < /dev/null > /dev/null 2>&1) || true; }
