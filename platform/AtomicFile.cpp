@@ -66,8 +66,12 @@ int CreateSiblingTemp(const std::string& folder, std::string& tempPath) {
 
 // The existing target's status, or nullopt when it is missing; other problems throw.
 std::optional<struct stat> CheckTarget(const std::string& target, const std::string& action,
-                                       bool failIfExists) {
+                                       bool failIfExists, bool replaceLink) {
     struct stat st;
+    if (replaceLink && ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (failIfExists) ThrowFileError(action, target, EEXIST);
+        return std::nullopt;  // the link goes; nothing of what it points to is kept
+    }
     if (::stat(target.c_str(), &st) != 0) {
         if (errno == ENOENT) return std::nullopt;
         ThrowFileError(action, target, errno);
@@ -116,8 +120,9 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 
 TStagedFile StageContents(const std::string& path, const std::string& action,
                           const std::function<int(int fd)>& fill, const TReplaceOptions& options) {
-    std::string target = ResolveFinalLink(path);
-    const std::optional<struct stat> existing = CheckTarget(target, action, options.FailIfExists);
+    std::string target = options.ReplaceLink ? path : ResolveFinalLink(path);
+    const std::optional<struct stat> existing =
+        CheckTarget(target, action, options.FailIfExists, options.ReplaceLink);
     std::string tempPath;
     const int fd = CreateSiblingTemp(ParentFolder(target), tempPath);
     if (fd < 0) ThrowFileError(action, target, errno);

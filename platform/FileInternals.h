@@ -48,12 +48,16 @@ struct TReplaceOptions {
     bool FailIfExists = false;
     std::optional<mode_t> Mode;                // permission bits; default: the target's
     std::optional<struct timespec> LastWrite;  // modification time to give the new file
+    // A link at `path` is itself replaced by the new file instead of the file it points
+    // to: for files we create (backups), where an old link must never lead the write
+    // elsewhere.
+    bool ReplaceLink = false;
 };
 
-// Replaces the file `path` points to (links followed) by a temporary file beside it that
-// `fill` writes through its descriptor (returning 0 or an error number). Refuses a
-// read-only or a folder target. Errors read "<action> <target>: <reason>"; on any
-// failure the temporary file is removed and the target is untouched.
+// Replaces the file `path` points to (links followed unless options.ReplaceLink) by a temporary
+// file beside it that `fill` writes through its descriptor (returning 0 or an error number).
+// Refuses a read-only or a folder target. Errors read "<action> <target>: <reason>"; on any failure
+// the temporary file is removed and the target is untouched.
 void ReplaceFileContents(const std::string& path, const std::string& action,
                          const std::function<int(int fd)>& fill, const TReplaceOptions& options);
 

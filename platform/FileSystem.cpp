@@ -149,6 +149,12 @@ std::optional<TFileInfo> GetFileInfo(const std::string& path) {
     return info;
 }
 
+std::optional<TFileId> GetFileId(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return TFileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 bool FileExists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
@@ -189,7 +195,8 @@ std::vector<TDirEntry> ListDirectory(const std::string& folder, TListFacts facts
     return entries;
 }
 
-void CopyFile(const std::string& source, const std::string& target, bool failIfExists) {
+void CopyFile(const std::string& source, const std::string& target, bool failIfExists,
+              TTargetLink link) {
     const std::string action = "Cannot copy " + source + " to";
     detail::TFd in = OpenRegularFile(source, "Cannot copy");
     struct stat st;
@@ -208,6 +215,7 @@ void CopyFile(const std::string& source, const std::string& target, bool failIfE
     };
     detail::TReplaceOptions options;
     options.FailIfExists = failIfExists;
+    options.ReplaceLink = link == TTargetLink::Replace;
     options.Mode = st.st_mode & 07777;
     options.LastWrite = st.st_mtim;
     try {

@@ -49,6 +49,23 @@ struct TDirEntry {
     bool IsFolderToWalk() const { return (Attr & faDirectory) != 0 && Link == TLinkKind::None; }
 };
 
+// What makes a file the same file whatever path leads to it (a link, a folder given
+// twice, a hard link): its device and inode.
+struct TFileId {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    friend bool operator==(const TFileId&, const TFileId&) = default;
+};
+
+struct TFileIdHash {
+    size_t operator()(const TFileId& id) const noexcept {
+        return static_cast<size_t>(id.Inode * 0x9E3779B97F4A7C15ull ^ id.Device);
+    }
+};
+
+// The identity of what `path` refers to (links followed); nullopt when it cannot be read.
+std::optional<TFileId> GetFileId(const std::string& path);
+
 // The attributes of `path` (links followed), or -1 when it does not exist.
 int FileGetAttr(const std::string& path);
 // Removes (readOnly) or adds the owner's write permission. Throws EFileError.
@@ -75,11 +92,18 @@ void ForEachDirEntry(const std::string& folder, const std::function<bool(const T
                      TListFacts facts = TListFacts::All);
 std::vector<TDirEntry> ListDirectory(const std::string& folder, TListFacts facts = TListFacts::All);
 
+// What CopyFile does with a symbolic link in the target's place.
+enum class TTargetLink {
+    Follow,   // the file the link points to is written (a user's file reached by a link)
+    Replace,  // the link is replaced by the copy (a file we make, such as a backup)
+};
+
 // Copies the bytes, the permission bits and the last-write time. The target is replaced
 // in one step (a half-copied target is never left behind); a read-only target is refused,
-// and so is an existing one when failIfExists. A link as target: the file it points to
-// is written. Only a regular file is copied. Throws EFileError.
-void CopyFile(const std::string& source, const std::string& target, bool failIfExists);
+// and so is an existing one when failIfExists. Only a regular file is copied. Throws
+// EFileError.
+void CopyFile(const std::string& source, const std::string& target, bool failIfExists,
+              TTargetLink link = TTargetLink::Follow);
 // Removes a file (not a folder). Throws EFileError.
 void DeleteFile(const std::string& path);
 // The same without an error, for clean-up paths; true when the file is gone.

@@ -178,6 +178,10 @@ void TThreadManager::CommitJob(TPreparedJob& job) {
     excludeFolders_ = std::move(job.ExcludeFolders);
     filter_ = std::move(job.Filter);
     folderQueue_.assign(job.Folders.begin(), job.Folders.end());
+    {
+        std::lock_guard visits(visitLock_);
+        for (auto& met : visited_) met.clear();
+    }
     fileQueue_.clear();
     FolderCount = static_cast<int>(job.Folders.size());
     BaseFolder.clear();
@@ -267,6 +271,13 @@ void TThreadManager::AddFiles(const std::vector<std::string>& lines) {
         fileQueue_.insert(fileQueue_.end(), lines.begin(), lines.end());
     }
     if (!matchWorker_) StartMatchWorker();
+}
+
+bool TThreadManager::FirstVisit(TVisit role, const std::string& path) {
+    const std::optional<TFileId> id = GetFileId(path);
+    if (!id) return true;
+    std::lock_guard lock(visitLock_);
+    return visited_[static_cast<size_t>(role)].insert(*id).second;
 }
 
 void TThreadManager::AddArchives(const std::vector<std::string>& paths) {

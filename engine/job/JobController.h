@@ -17,6 +17,7 @@
 // members only through the port's Synchronize.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/job/JobFilter.h"
@@ -35,6 +37,7 @@
 #include "foundation/OptionsRecord.h"
 #include "patterns/RegExpr.h"
 #include "platform/DateTime.h"
+#include "platform/FileSystem.h"
 #include "platform/MessagePort.h"
 
 namespace kw {
@@ -116,6 +119,12 @@ class TThreadManager {
     // and the error box, shown only when JobFlags has ofReportArchiveErrors.
     std::string AskPassword(const std::string& member, const std::string& archivePath);
     void ReportArchiveError(const std::string& text);
+    // ---- Worker thread: true the first time this job meets what `path` refers to in
+    // that role, whatever link, repeated or nested folder led to it, so nothing is
+    // walked, searched or replaced twice. A path that cannot be read counts as new: the
+    // step that reads it reports why it cannot.
+    enum class TVisit : uint8_t { Folder, File, Archive };
+    bool FirstVisit(TVisit role, const std::string& path);
     // ---- Worker thread; each takes QueueLock itself.
     std::string PopFolder();  // with a trailing separator; empty when none is left
     TZipFileRec PopFile();    // an empty FileName when the queue is empty
@@ -230,6 +239,8 @@ class TThreadManager {
     std::vector<std::string> excludeMasks_;
     std::vector<std::string> excludeFolders_;
     TJobFilter filter_;
+    std::mutex visitLock_;  // the identities met by this job, one set per role
+    std::array<std::unordered_set<TFileId, TFileIdHash>, 3> visited_;
     mutable std::mutex optionsLock_;
     TFilterOptions filterOptions_;
 

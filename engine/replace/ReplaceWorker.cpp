@@ -254,7 +254,7 @@ bool TThreadReplace::ClearReadOnly() {
 bool TThreadReplace::MakeBackup(TMatchList& result) {
     for (;;) {
         try {
-            CopyFile(filePath_, BackupNameOf(filePath_), false);
+            CopyFile(filePath_, BackupNameOf(filePath_), false, TTargetLink::Replace);
             result.HasBackup = true;
             return true;
         } catch (const EFileError& error) {

@@ -42,8 +42,10 @@ void TThreadFilter::Execute() {
         ArchiveBatch.clear();
         Batch.clear();
         options_ = Manager->FilterOptions();
-        EnumerateFolder();
-        HandOver();
+        if (Manager->FirstVisit(TThreadManager::TVisit::Folder, CurrentFolder)) {
+            EnumerateFolder();
+            HandOver();
+        }
         CurrentFolder = Manager->PopFolder();
     }
 }
@@ -92,7 +94,9 @@ void TThreadFilter::AddArchiveFiles(const std::vector<TDirEntry>& entries) {
             if (taken[i] || !IsPlainFileEntry(entry) || !ArchiveMasks()[kind].MatchName(entry.Name))
                 continue;
             taken[i] = true;
-            ArchiveBatch.push_back(CurrentFolder + entry.Name);
+            std::string path = CurrentFolder + entry.Name;
+            if (Manager->FirstVisit(TThreadManager::TVisit::Archive, path))
+                ArchiveBatch.push_back(std::move(path));
         }
     }
 }
@@ -110,7 +114,9 @@ void TThreadFilter::AddMatchingFiles(const std::vector<TDirEntry>& entries) {
                 continue;
             taken[i] = true;
             if (IsFileExcluded(entry)) continue;
-            Batch.push_back(TZipFileRec{CurrentFolder + entry.Name, -1}.ToQueueLine());
+            std::string path = CurrentFolder + entry.Name;
+            if (Manager->FirstVisit(TThreadManager::TVisit::File, path))
+                Batch.push_back(TZipFileRec{std::move(path), -1}.ToQueueLine());
         }
     }
 }

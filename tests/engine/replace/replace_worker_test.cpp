@@ -267,6 +267,39 @@ TEST(Replace, BackupHoldsTheOldContentsAndIsListed) {
     EXPECT_EQ(job.Program.Read("Backup.lst"), job.Tree.File("a.txt.Bak") + "\r\n");
 }
 
+// A replacing search that reaches one file by two paths replaces it once: the second
+// visit would apply the first one's offsets to the already changed file.
+TEST(Replace, AFileReachedByTwoPathsIsReplacedOnce) {
+    namespace fs = std::filesystem;
+    for (const bool backup : {false, true}) {
+        SCOPED_TRACE(backup ? "with backups" : "without backups");
+        ReplaceJob job;
+        job.Tree.Write("d/a.txt", "linefoo end\n");
+        fs::create_symlink(job.Tree.File("d/a.txt"), job.Tree.Path() / "d" / "link.txt");
+        const std::string d = job.Tree.Folder() + "d";
+        job.Run(ofSubFolders | (backup ? ofBackup : 0u), d + ";" + d, "*.txt", "foo",
+                JobKind::NewReplace, "foobar");
+        EXPECT_EQ(job.Tree.Read("d/a.txt"), "linefoobar end\n");
+        EXPECT_EQ(job.Manager().ResultCount(), 1);
+        EXPECT_TRUE(fs::is_symlink(job.Tree.Path() / "d" / "link.txt"));
+    }
+}
+
+// A backup is a new file in the backup's place: an old link there is replaced, never
+// written through, so a link planted as "a.txt.Bak" cannot make us overwrite its target.
+TEST(Replace, BackupReplacesALinkInItsPlaceInsteadOfWritingThroughIt) {
+    namespace fs = std::filesystem;
+    ReplaceJob job;
+    job.Tree.Write("a.txt", "old x\n");
+    job.Tree.Write("outside/victim.txt", "precious\n");
+    fs::create_symlink(job.Tree.File("outside/victim.txt"), job.Tree.Path() / "a.txt.Bak");
+    job.SearchThenReplace(ofBackup, "x", "Y", "a.txt");
+    EXPECT_EQ(job.Tree.Read("a.txt"), "old Y\n");
+    EXPECT_EQ(job.Tree.Read("outside/victim.txt"), "precious\n");
+    EXPECT_FALSE(fs::is_symlink(job.Tree.Path() / "a.txt.Bak"));
+    EXPECT_EQ(job.Tree.Read("a.txt.Bak"), "old x\n");
+}
+
 TEST(Replace, KeepsPermissionsAndWritesThroughLinks) {
     namespace fs = std::filesystem;
     ReplaceJob job;

@@ -184,10 +184,52 @@ TEST(Filters, LinksAndSpecialFiles) {
     fs::create_symlink(job.Tree.Path() / "real/a.txt", job.Tree.Path() / "filelink.txt");
     fs::create_symlink(job.Tree.Path() / "gone.txt", job.Tree.Path() / "dangling.txt");
     ASSERT_EQ(::mkfifo(job.Tree.File("pipe.txt").c_str(), 0600), 0);
-    // A FIFO opened for reading would wait for a writer forever: the job must end.
-    EXPECT_EQ(FoundRelative(job, ofSubFolders, "*"),
-              (std::set<std::string>{"real/a.txt", "filelink.txt"}));
-    EXPECT_EQ(job.Manager().FilesSearched(), 2);
+    // A FIFO opened for reading would wait for a writer forever: the job must end. The
+    // link and its target are one file, searched once, under the path met first.
+    EXPECT_EQ(FoundRelative(job, ofSubFolders, "*"), std::set<std::string>{"filelink.txt"});
+    EXPECT_EQ(job.Manager().FilesSearched(), 1);
+}
+
+// Every way two paths can lead to one file or folder: the job visits it once, so a
+// replace never applies its offsets to a file it already changed.
+TEST(Filters, EachFileIsVisitedOnceWhateverPathLeadsToIt) {
+    // The tree holds three files: c.txt, d/a.txt (also as the hard link d/hard.txt) and
+    // d/sub/b.txt (also through the link d/link.txt); dirlink is a link to d.
+    const struct {
+        const char* name;
+        std::vector<std::string> folders;  // relative to the fixture folder
+        uint32_t flags;
+        int found;
+    } cases[] = {
+        {"links and hard links in the tree", {""}, ofSubFolders, 3},
+        {"a folder given twice", {"d", "d"}, 0, 2},
+        {"a folder and its subfolder", {"d", "d/sub"}, ofSubFolders, 2},
+        {"a subfolder and its parent", {"d/sub", "d"}, ofSubFolders, 2},
+        {"a folder and a link to it", {"d", "dirlink"}, 0, 2},
+        {"a folder and itself with a dot", {"d", "d/."}, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TJobHarness job;
+        job.Tree.Write("c.txt", "x");
+        job.Tree.Write("d/a.txt", "x");
+        job.Tree.Write("d/sub/b.txt", "x");
+        fs::create_hard_link(job.Tree.Path() / "d/a.txt", job.Tree.Path() / "d/hard.txt");
+        fs::create_symlink(job.Tree.Path() / "d/sub/b.txt", job.Tree.Path() / "d/link.txt");
+        fs::create_directory_symlink(job.Tree.Path() / "d", job.Tree.Path() / "dirlink");
+        std::string folders;
+        for (const std::string& entry : c.folders)
+            folders += (folders.empty() ? "" : ";") + job.Tree.Folder() + entry;
+        job.Run(c.flags, folders, "*", "x");
+        std::set<std::pair<uint64_t, uint64_t>> files;
+        for (int i = 0; i < job.Manager().ResultCount(); ++i) {
+            const TFileId id = GetFileId(job.Manager().FullPathOf(i)).value();
+            files.insert({id.Device, id.Inode});
+        }
+        EXPECT_EQ(job.Manager().ResultCount(), c.found);
+        EXPECT_EQ(static_cast<int>(files.size()), c.found) << "a file found twice";
+        EXPECT_EQ(job.Manager().FilesSearched(), c.found);
+    }
 }
 
 TEST(Filters, ArchivesGoToTheArchiveListWhenAsked) {
