@@ -27,13 +27,15 @@ struct TStagedFile {
     std::string Target;    // the file a link points to, or the path itself
     std::string TempPath;  // empty once renamed or removed
     TFd Fd;
+    std::optional<TFileStamp> Unchanged;  // the target as it was read, when known
 
     TStagedFile(std::string target, std::string tempPath, int fd)
         : Target(std::move(target)), TempPath(std::move(tempPath)), Fd(fd) {}
     TStagedFile(TStagedFile&& other) noexcept
         : Target(std::move(other.Target)),
           TempPath(std::exchange(other.TempPath, {})),
-          Fd(std::move(other.Fd)) {}
+          Fd(std::move(other.Fd)),
+          Unchanged(other.Unchanged) {}
     TStagedFile& operator=(TStagedFile&&) = delete;
     ~TStagedFile() { Discard(); }
 
@@ -127,6 +129,7 @@ TStagedFile StageContents(const std::string& path, const std::string& action,
     const int fd = CreateSiblingTemp(ParentFolder(target), tempPath);
     if (fd < 0) ThrowFileError(action, target, errno);
     TStagedFile staged(std::move(target), std::move(tempPath), fd);
+    staged.Unchanged = options.Unchanged;
 
     int error = fill(staged.Fd.Get());
     if (error == 0) error = ApplyMetadata(staged.Fd.Get(), existing, options);
@@ -144,9 +147,13 @@ int TStagedFile::Flush() {
     return error;
 }
 
+// The check narrows the window in which a writer of the target can lose its bytes to
+// the time between a stat and a rename; POSIX offers nothing that closes it.
 int TStagedFile::PutInPlace(bool failIfExists) {
     int error = 0;
-    if (failIfExists) {
+    if (Unchanged && GetFileStamp(Target) != Unchanged) {
+        error = ErrorChangedWhileWriting;
+    } else if (failIfExists) {
         error = RenameNoReplace(TempPath, Target);
     } else if (::rename(TempPath.c_str(), Target.c_str()) != 0) {
         error = errno;
@@ -214,7 +221,8 @@ struct TGaveUp {};
 }  // namespace
 
 bool WriteFileAtomicallyFrom(const std::string& path,
-                             const std::function<bool(const TContentSink& sink)>& produce) {
+                             const std::function<bool(const TContentSink& sink)>& produce,
+                             const std::optional<TFileStamp>& unchanged) {
     auto fill = [&path, &produce](int fd) {
         TBufferedSink buffered(fd, path);
         const TContentSink sink = [&buffered](std::string_view piece) { buffered.Put(piece); };
@@ -222,8 +230,10 @@ bool WriteFileAtomicallyFrom(const std::string& path,
         buffered.Flush();
         return 0;
     };
+    detail::TReplaceOptions options;
+    options.Unchanged = unchanged;
     try {
-        detail::ReplaceFileContents(path, "Cannot write file", fill, {});
+        detail::ReplaceFileContents(path, "Cannot write file", fill, options);
     } catch (const TGaveUp&) {
         return false;
     }
@@ -240,7 +250,8 @@ TAtomicBatch::TAtomicBatch() = default;
 TAtomicBatch::~TAtomicBatch() = default;
 
 bool TAtomicBatch::Stage(const std::string& path,
-                         const std::function<bool(const TContentSink& sink)>& produce) {
+                         const std::function<bool(const TContentSink& sink)>& produce,
+                         const std::optional<TFileStamp>& unchanged) {
     uint64_t written = 0;
     auto fill = [&path, &produce, &written](int fd) {
         TBufferedSink buffered(fd, path);
@@ -252,9 +263,11 @@ bool TAtomicBatch::Stage(const std::string& path,
         buffered.Flush();
         return 0;
     };
+    detail::TReplaceOptions options;
+    options.Unchanged = unchanged;
     try {
         auto staged = std::unique_ptr<TStaged>(
-            new TStaged{detail::StageContents(path, "Cannot write file", fill, {})});
+            new TStaged{detail::StageContents(path, "Cannot write file", fill, options)});
         staged_.push_back(std::move(staged));
     } catch (const TGaveUp&) {
         return false;

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/KwException.h"
 
 namespace kw {
@@ -28,9 +30,12 @@ using TContentSink = std::function<void(std::string_view piece)>;
 // WriteFileAtomically with the contents produced piece by piece, so a large file is never
 // held in memory twice. `produce` returns false to give up: the temporary file is removed,
 // the target stays untouched and the call returns false. An exception of `produce` leaves
-// the target untouched too and propagates.
+// the target untouched too and propagates. With `unchanged` (the target as it was read),
+// a target that differs from it just before the rename is left alone: EFileError with
+// ErrorChangedWhileWriting.
 bool WriteFileAtomicallyFrom(const std::string& path,
-                             const std::function<bool(const TContentSink& sink)>& produce);
+                             const std::function<bool(const TContentSink& sink)>& produce,
+                             const std::optional<TFileStamp>& unchanged = std::nullopt);
 
 // Files whose new contents are written now and put in place later, all together. Each
 // file is still replaced in one step only after its new bytes reached the disk, as with
@@ -53,7 +58,8 @@ class TAtomicBatch {
     // gave up. Throws EFileError, and rethrows what `produce` throws; the target stays
     // untouched either way and nothing of this file is kept.
     bool Stage(const std::string& path,
-               const std::function<bool(const TContentSink& sink)>& produce);
+               const std::function<bool(const TContentSink& sink)>& produce,
+               const std::optional<TFileStamp>& unchanged = std::nullopt);
     size_t Count() const { return staged_.size(); }
     uint64_t Bytes() const { return bytes_; }  // staged and not committed
 

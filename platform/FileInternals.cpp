@@ -11,6 +11,7 @@
 namespace kw::detail {
 
 std::string ErrorText(int error) {
+    if (error == ErrorChangedWhileWriting) return "the file changed while being replaced";
     return std::generic_category().message(error);
 }
 

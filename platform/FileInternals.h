@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/FileSystem.h"
 #include "platform/KwException.h"
 
 namespace kw::detail {
@@ -52,6 +53,9 @@ struct TReplaceOptions {
     // to: for files we create (backups), where an old link must never lead the write
     // elsewhere.
     bool ReplaceLink = false;
+    // The target as it was read: when it differs just before the rename, the target is
+    // left alone and the error is ErrorChangedWhileWriting.
+    std::optional<TFileStamp> Unchanged;
 };
 
 // Replaces the file `path` points to (links followed unless options.ReplaceLink) by a temporary

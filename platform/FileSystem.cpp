@@ -155,6 +155,18 @@ std::optional<TFileId> GetFileId(const std::string& path) {
     return TFileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+std::string FileErrorText(const std::string& action, const std::string& path, int error) {
+    return action + " " + path + ": " + detail::ErrorText(error);
+}
+
+std::optional<TFileStamp> GetFileStamp(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return TFileStamp{{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)},
+                      static_cast<uint64_t>(st.st_size),
+                      ModificationTime(st)};
+}
+
 bool FileExists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

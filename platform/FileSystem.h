@@ -66,6 +66,27 @@ struct TFileIdHash {
 // The identity of what `path` refers to (links followed); nullopt when it cannot be read.
 std::optional<TFileId> GetFileId(const std::string& path);
 
+// A file as a reader saw it: identity, size and modification time. A writer compares
+// them again just before it puts new contents in place, so that bytes added or changed
+// meanwhile are never overwritten with contents built from the old ones.
+struct TFileStamp {
+    TFileId Id;
+    uint64_t Size = 0;
+    TFileTime LastWrite = 0;
+    friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
+};
+
+// The stamp of what `path` refers to (links followed); nullopt when it cannot be read.
+std::optional<TFileStamp> GetFileStamp(const std::string& path);
+
+// The error number (beside the system's) of a write refused because its file changed
+// after it was read.
+constexpr int ErrorChangedWhileWriting = -1;
+
+// The message of a refused file operation as EFileError words it:
+// "<action> <path>: <reason>".
+std::string FileErrorText(const std::string& action, const std::string& path, int error);
+
 // The attributes of `path` (links followed), or -1 when it does not exist.
 int FileGetAttr(const std::string& path);
 // Removes (readOnly) or adds the owner's write permission. Throws EFileError.

@@ -156,10 +156,11 @@ bool TThreadReplace::StageFile(int index, TMatchList& result) {
         return false;
     }
     try {
+        const std::optional<TFileStamp> stamp = GetFileStamp(filePath_);
         TMapFile source(false);
         source.Open(filePath_);
         CheckMatches(result, source.View().size());
-        if (!batch_.Stage(filePath_, FastProducer(result, source.View()))) return false;
+        if (!batch_.Stage(filePath_, FastProducer(result, source.View()), stamp)) return false;
     } catch (const std::exception&) {
         return false;
     }
@@ -175,6 +176,10 @@ void TThreadReplace::CommitStaged() {
         if (errors[i] == 0) {
             result->Status = rsReplaced;
             result->AppliedTemplate = Manager->TemplateIndex();
+        } else if (errors[i] == ErrorChangedWhileWriting) {
+            // Contents built from what was read would drop what was written meanwhile.
+            result->Status = rsReplaceError;
+            result->ErrorText = FileErrorText("Cannot write file", result->FileName, errors[i]);
         } else {
             // Untouched: the one-file path tries again and reports what fails.
             ReplaceInFile(*result);
@@ -302,6 +307,7 @@ TThreadReplace::TProducer TThreadReplace::FastProducer(TMatchList& result, std::
 
 // No questions: the new contents go straight to a temporary file beside the target.
 bool TThreadReplace::FastPath(TMatchList& result) {
+    readStamp_ = GetFileStamp(filePath_);
     TMapFile source(false);
     source.Open(filePath_);
     const std::string_view text = source.View();
@@ -314,6 +320,7 @@ bool TThreadReplace::FastPath(TMatchList& result) {
 bool TThreadReplace::InteractivePath(TMatchList& result) {
     const std::string& workFile = Manager->WorkFile();
     if (workFile.empty()) throw Exception("No work file in the temporary folder");
+    readStamp_ = GetFileStamp(filePath_);
     TMapFile source(true);
     source.Open(filePath_);
     CheckMatches(result, source.View().size());
@@ -403,8 +410,10 @@ bool TThreadReplace::WorkFileOver(TMatchList& result) {
 bool TThreadReplace::WriteBack(const TProducer& produce, TMatchList& result) {
     for (;;) {
         try {
-            return WriteFileAtomicallyFrom(filePath_, produce);
+            return WriteFileAtomicallyFrom(filePath_, produce, readStamp_);
         } catch (const EFileError& error) {
+            // Trying again would write the same stale contents: the file is left alone.
+            if (error.Error == ErrorChangedWhileWriting) throw;
             if (!Manager->Aborted && ErrorBox(error.what(), MB_RETRYCANCEL) == IDRETRY) continue;
             result.ErrorText = error.what();
             return false;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +99,9 @@ class TThreadReplace : public TKWThread {
     int answer_ = raYes;  // lives across files; see Execute
     int replaceCount_ = 0;
     std::string filePath_;
+    // The file as it was read for this replace; the write-back leaves it alone when it
+    // differs just before the new contents go in place (it grew or changed meanwhile).
+    std::optional<TFileStamp> readStamp_;
     const TMapSubExpr* template_ = nullptr;
     std::string templateText_;
 };

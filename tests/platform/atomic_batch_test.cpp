@@ -56,6 +56,38 @@ TEST(AtomicBatch, TargetsChangeOnlyAtTheCommitKeepingModesAndLinks) {
     EXPECT_EQ(EntriesIn(dir.Path()), 3u) << "no temporary file is left";
 }
 
+// A target written by someone else after it was read keeps what they wrote: growing,
+// or rewritten to the same size (a new modification time), through a link too.
+TEST(AtomicBatch, TargetsChangedSinceTheyWereReadAreLeftAlone) {
+    TempDir dir;
+    dir.Write("grows.txt", "old");
+    dir.Write("same.txt", "old");
+    dir.Write("kept.txt", "old");
+    fs::create_symlink("same.txt", dir.File("link"));
+    TAtomicBatch batch;
+    for (const char* name : {"grows.txt", "link", "kept.txt"})
+        ASSERT_TRUE(batch.Stage(dir.File(name), Text("new"), GetFileStamp(dir.File(name))));
+    dir.Write("grows.txt", "old and more");
+    SetFileLastWrite(dir.File("same.txt"), GetFileStamp(dir.File("same.txt"))->LastWrite + 1);
+    EXPECT_EQ(batch.Commit(),
+              (std::vector<int>{ErrorChangedWhileWriting, ErrorChangedWhileWriting, 0}));
+    EXPECT_EQ(dir.Read("grows.txt"), "old and more");
+    EXPECT_EQ(dir.Read("same.txt"), "old");
+    EXPECT_EQ(dir.Read("kept.txt"), "new");
+    EXPECT_EQ(EntriesIn(dir.Path()), 4u) << "no temporary file is left";
+
+    std::string message;
+    try {
+        WriteFileAtomicallyFrom(dir.File("grows.txt"), Text("new"), TFileStamp{});
+    } catch (const EFileError& error) {
+        message = error.what();
+        EXPECT_EQ(error.Error, ErrorChangedWhileWriting);
+    }
+    EXPECT_NE(message.find("grows.txt: the file changed while being replaced"), std::string::npos)
+        << message;
+    EXPECT_EQ(dir.Read("grows.txt"), "old and more");
+}
+
 TEST(AtomicBatch, FailuresAndUncommittedFilesKeepTheOldContents) {
     TempDir dir;
     dir.Write("a.txt", "old a");

@@ -24,9 +24,11 @@ class TScriptedPrompt : public IReplacePrompt {
     explicit TScriptedPrompt(std::vector<int> answers = {}) : answers_(std::move(answers)) {}
     int Ask(const TReplaceQuestion& question) override {
         Asked.push_back(question);
+        if (OnAsk) OnAsk();
         return Asked.size() <= answers_.size() ? answers_[Asked.size() - 1] : raCancel;
     }
     std::vector<TReplaceQuestion> Asked;
+    std::function<void()> OnAsk;  // runs while the worker waits for the answer
 
   private:
     std::vector<int> answers_;
@@ -366,6 +368,29 @@ TEST(Replace, WriteFailureInAReadOnlyFolder) {
     EXPECT_EQ(job.Tree.Read("ro/a.txt"), "x\n");
     EXPECT_EQ(job.Result("a.txt").Status, rsNotReplaced);
     EXPECT_NE(job.Result("a.txt").ErrorText.find("Permission denied"), std::string::npos);
+}
+
+// Lines another program appends while the file is replaced must not be lost: the new
+// contents were built from the old bytes, so the file is left as the other writer made
+// it, with a status and a message that say why.
+TEST(Replace, FileThatGrowsWhileBeingReplacedIsLeftAlone) {
+    for (const uint32_t backup : {0u, uint32_t{ofBackup}}) {
+        SCOPED_TRACE(backup ? "with backups" : "without backups");
+        ReplaceJob job({raYes});
+        job.Tree.Write("a.txt", "one x\n");
+        job.Prompt.OnAsk = [&job] {
+            std::ofstream(job.Tree.File("a.txt"), std::ios::app) << "appended line\n";
+        };
+        job.Run(ofPromptReplace | backup, job.Tree.Folder(), "*", "x");
+        job.Run(ofPromptReplace | backup, "", "", "", JobKind::ReplaceAll, "Y");
+        ASSERT_EQ(job.Prompt.Asked.size(), 1u);
+        EXPECT_EQ(job.Tree.Read("a.txt"), "one x\nappended line\n");
+        EXPECT_EQ(job.Result("a.txt").Status, rsReplaceError);
+        EXPECT_NE(job.Result("a.txt").ErrorText.find("changed while being replaced"),
+                  std::string::npos)
+            << job.Result("a.txt").ErrorText;
+        EXPECT_FALSE(FileExists(job.Tree.File("a.txt.Bak"))) << "no backup of a file left alone";
+    }
 }
 
 TEST(Replace, FileChangedSinceTheSearchIsLeftAlone) {
