@@ -179,6 +179,8 @@ bool PrintReplaced(std::FILE* err, TThreadManager& manager, TResultPrinter& prin
             allWell = false;
             std::fprintf(err, "kwcli: %s: %s\n", result.FileName.c_str(),
                          result.ErrorText.empty() ? "not replaced" : result.ErrorText.c_str());
+        } else if (result.Status == rsFound && !result.ErrorText.empty()) {
+            std::fprintf(err, "kwcli: %s\n", result.ErrorText.c_str());  // left alone on purpose
         }
     }
     return allWell;

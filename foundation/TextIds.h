@@ -95,10 +95,11 @@ enum : int {
 
     // Archives.
     TextPasswordCaption = 25000,
-    TextPasswordPrompt = 25001,  // member, archive
-    TextMissingVolume = 25002,   // volume id, archive, volume name
-    TextDamagedHeader = 25003,   // archive
-    TextArchiveError = 25004,    // file, archive, volume id, reason
+    TextPasswordPrompt = 25001,      // member, archive
+    TextMissingVolume = 25002,       // volume id, archive, volume name
+    TextDamagedHeader = 25003,       // archive
+    TextArchiveError = 25004,        // file, archive, volume id, reason
+    TextArchiveNotReplaced = 25005,  // archive
     TextNotAnArchive = 25242,
 };
 

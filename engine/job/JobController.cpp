@@ -273,6 +273,14 @@ void TThreadManager::AddFiles(const std::vector<std::string>& lines) {
     if (!matchWorker_) StartMatchWorker();
 }
 
+bool TThreadManager::IsListedArchive(const std::string& path) const {
+    std::lock_guard lock(ArchiveLock);
+    for (int i = 0; i < archives_.Count(); ++i) {
+        if (archives_.Items(i)->FileName == path) return true;
+    }
+    return false;
+}
+
 bool TThreadManager::FirstVisit(TVisit role, const std::string& path) {
     const std::optional<TFileId> id = GetFileId(path);
     if (!id) return true;

@@ -125,6 +125,9 @@ class TThreadManager {
     // step that reads it reports why it cannot.
     enum class TVisit : uint8_t { Folder, File, Archive };
     bool FirstVisit(TVisit role, const std::string& path);
+    // Worker thread, takes ArchiveLock: whether `path` is in this job's archive list, so
+    // its members are searched and its own bytes must not be rewritten.
+    bool IsListedArchive(const std::string& path) const;
     // ---- Worker thread; each takes QueueLock itself.
     std::string PopFolder();  // with a trailing separator; empty when none is left
     TZipFileRec PopFile();    // an empty FileName when the queue is empty

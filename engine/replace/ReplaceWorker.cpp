@@ -116,6 +116,13 @@ void TThreadReplace::Execute() {
         }
         TMatchList* result = manager.GetResult(index);
         if (result == nullptr) continue;
+        if (result->ArcIndex < 0 && manager.IsListedArchive(result->FileName)) {
+            // Rewritten as plain bytes, an archive would no longer open.
+            CommitStaged();
+            result->ErrorText = LangTextFmt(TextArchiveNotReplaced, {result->FileName});
+            PostStatus(index, *result);
+            continue;
+        }
         template_ =
             dynamic_cast<const TMapSubExpr*>(manager.Templates().Items(manager.TemplateIndex()));
         templateText_ = template_ ? template_->Text() : std::string();

@@ -158,6 +158,26 @@ TEST_F(KwcliArchive, ReplaceLeavesMembersAndNoTemporaryCopies) {
     EXPECT_TRUE(fs::is_empty(tmp.Path())) << "temporary files were left behind";
 }
 
+// A stored member's text is in the archive's own bytes too, so the archive itself is
+// found as a plain file; rewritten as one it would no longer open. It is left alone,
+// and the report says why.
+TEST_F(KwcliArchive, ArchiveSearchedInsideIsNeverReplacedAsAPlainFile) {
+    if (!HaveTool("zip")) GTEST_SKIP() << "the program zip is not installed";
+    tree_.Write("a.txt", "needle in a stored member\n");
+    Shell("zip -q -0 root/docs.zip a.txt");
+    tree_.Write("root/plain.txt", "needle in a file\n");
+    const std::string archive = tree_.Read("root/docs.zip");
+    const TKwcliRun run = RunKwcli({"--sort", "-z", "zip", "--replace", "pin", "needle", Root()});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, Root() + "/docs.zip\t1\t0\n" + Root() + "/docs.zip!/a.txt\t1\t0\n" + Root() +
+                           "/plain.txt\t1\t1\n");
+    EXPECT_EQ(tree_.Read("root/docs.zip"), archive);
+    EXPECT_NE(run.Err.find(Root() + "/docs.zip is an archive whose members are searched"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(tree_.Read("root/plain.txt"), "pin in a file\n");
+}
+
 TEST_F(KwcliArchive, BadArchiveOptionsStartNothing) {
     tree_.Write("root/a.txt", "needle\n");
     const struct {

@@ -392,6 +392,7 @@ const RegisterRow Register[] = {
     {25002, "%s%s%s", "archive volume missing (volume id, archive, volume name)"},
     {25003, "%s", "archive header corrupt (archive)"},
     {25004, "%s%s%s%s", "archive error (file, archive, volume id, reason text)"},
+    {25005, "%s", "archive searched inside, left alone by a replace (archive)"},
     {25242, Plain, "archive of no accepted kind"},
 };
 
