@@ -120,7 +120,11 @@ void ReportInputError(std::FILE* err, const std::string& message,
 
 void ReportSummary(std::FILE* err, const TThreadManager& manager, const TResultPrinter& printer,
                    bool aborted) {
-    if (aborted) std::fprintf(err, "kwcli: %s\n", LangText(TextSearchAborted).c_str());
+    if (!manager.JobError().empty()) {
+        std::fprintf(err, "kwcli: %s\n", manager.JobError().c_str());
+    } else if (aborted) {
+        std::fprintf(err, "kwcli: %s\n", LangText(TextSearchAborted).c_str());
+    }
     const std::string summary = LangTextFmt(
         TextSearchSummary, {printer.Hits(), int64_t{printer.Files()}, manager.ElapsedText(),
                             int64_t{manager.FilesSearched()}, int64_t{manager.ReplacedCount()}});

@@ -342,6 +342,10 @@ void TResultsPane::WriteResultLog() {
 }
 
 void TResultsPane::ShowReport(int kind, bool aborted) {
+    if (!manager_.JobError().empty()) {
+        LangBox(manager_.JobError(), TitleError, MB_OK);
+        return;
+    }
     if (!IsNewList(kind)) return;
     if (aborted) {
         LangBoxId(TitleWarning, TextSearchAborted, MB_OK);

@@ -76,11 +76,12 @@ void TThreadManager::RunJob(const std::string& folderText, const std::string& fi
         CheckJobEnd();  // a replace that could not start ends the job at once
         return;
     }
-    while (filterWorkers_ < maxFilterWorkers_) {
+    while (filterWorkers_ < maxFilterWorkers_ && !Aborted) {
         std::string folder = PopFolder();
         if (folder.empty()) break;
         StartFilterWorker(folder);
     }
+    CheckJobEnd();  // no worker could be started: the job ends with its error
 }
 
 // Everything is built aside first and committed only when the whole job is valid,
@@ -100,6 +101,7 @@ void TThreadManager::PrepareJob(const std::string& folderText, const std::string
     PrevReplaceText = ReplaceText;
     StopReplace = false;
     Aborted = false;
+    jobError_.clear();
     if (StartsNewSearch(JobKind)) {
         FilterText = filterText;
         FolderText = folderText;
@@ -233,23 +235,42 @@ TFilterOptions TThreadManager::FilterOptions() const {
 
 // ---- Workers
 
+bool TThreadManager::Launch(TKWThread& worker) {
+    try {
+        worker.Start();
+        return true;
+    } catch (const std::exception& error) {
+        FailJob(std::string("A worker thread could not be started: ") + error.what());
+        return false;
+    }
+}
+
+void TThreadManager::FailJob(const std::string& message) {
+    if (jobError_.empty()) jobError_ = message;
+    Aborted = true;
+}
+
+// A worker is counted only once its thread runs: one that could not start leaves
+// nothing behind that the job's end would wait for.
 void TThreadManager::StartFilterWorker(const std::string& folder) {
     auto worker = std::make_unique<TThreadFilter>(*this, folder);
-    TKWThread* started = worker.get();
     filterThreads_.push_back(std::move(worker));
     ++filterWorkers_;
-    started->Start();
+    if (!Launch(*filterThreads_.back())) {
+        filterThreads_.pop_back();
+        --filterWorkers_;
+    }
 }
 
 void TThreadManager::StartMatchWorker() {
     matchWorker_ = std::make_unique<TThreadMatch>(*this);
-    matchWorker_->Start();
+    if (!Launch(*matchWorker_)) matchWorker_.reset();
 }
 
 void TThreadManager::StartReplaceWorker() {
     if (JobKind == kw::JobKind::Search || replaceWorker_ || StopReplace || !replaceFactory_) return;
     replaceWorker_ = replaceFactory_(*this);
-    if (replaceWorker_) replaceWorker_->Start();
+    if (replaceWorker_ && !Launch(*replaceWorker_)) replaceWorker_.reset();
 }
 
 void TThreadManager::AddFolder(const std::string& folder) {
@@ -300,7 +321,7 @@ void TThreadManager::AddArchives(const std::vector<std::string>& paths) {
 void TThreadManager::StartZipWorker() {
     if (!zipFactory_) return;
     zipWorker_ = zipFactory_(*this);
-    if (zipWorker_) zipWorker_->Start();
+    if (zipWorker_ && !Launch(*zipWorker_)) zipWorker_.reset();
 }
 
 std::string TThreadManager::AskPassword(const std::string& member, const std::string& archivePath) {
@@ -373,37 +394,38 @@ std::string TThreadManager::ExtractMember(const TZipFileRec& entry) {
     return memberExtractor_(*this, entry);
 }
 
-std::unique_ptr<TKWThread> TThreadManager::TakeWorker(TKWThread* worker) {
-    if (matchWorker_.get() == worker) {
-        std::unique_ptr<TKWThread> owned = std::move(matchWorker_);
-        MatchWorkerEnded();
-        return owned;
-    }
+std::pair<std::unique_ptr<TKWThread>, TThreadManager::TEndStep> TThreadManager::TakeWorker(
+    TKWThread* worker) {
+    if (matchWorker_.get() == worker)
+        return {std::move(matchWorker_), &TThreadManager::MatchWorkerEnded};
     if (replaceWorker_.get() == worker) {
-        std::unique_ptr<TKWThread> owned = std::move(replaceWorker_);
-        ReplaceWorkerEnded();
-        return owned;
+        return {std::move(replaceWorker_), &TThreadManager::ReplaceWorkerEnded};
     }
-    if (zipWorker_.get() == worker) {
-        std::unique_ptr<TKWThread> owned = std::move(zipWorker_);
-        ZipWorkerEnded();
-        return owned;
-    }
+    if (zipWorker_.get() == worker) return {std::move(zipWorker_), &TThreadManager::ZipWorkerEnded};
     auto at = std::find_if(filterThreads_.begin(), filterThreads_.end(),
                            [worker](const auto& owned) { return owned.get() == worker; });
-    if (at == filterThreads_.end()) return nullptr;
+    if (at == filterThreads_.end()) return {nullptr, nullptr};
     std::unique_ptr<TKWThread> owned = std::move(*at);
     filterThreads_.erase(at);
-    FilterWorkerEnded();
-    return owned;
+    return {std::move(owned), &TThreadManager::FilterWorkerEnded};
 }
 
+// Runs on the main thread while the ended worker's thread waits inside its last call:
+// the worker is retired before anything else can fail, so it is never destroyed (and
+// joined) while it still waits here.
 void TThreadManager::WorkerEnded(TKWThread* worker) {
     // Workers that ended before this one have left their threads by now.
     JoinRetired();
-    std::unique_ptr<TKWThread> owned = TakeWorker(worker);
-    // The calling thread is still inside its last call: it is joined later.
-    if (owned) retired_.push_back(std::move(owned));
+    auto [owned, endStep] = TakeWorker(worker);
+    if (!owned) return;
+    const std::string failure = owned->Failure();
+    retired_.push_back(std::move(owned));
+    if (!failure.empty()) FailJob(failure);
+    try {
+        (this->*endStep)();
+    } catch (const std::exception& error) {
+        FailJob(error.what());
+    }
     CheckJobEnd();
 }
 

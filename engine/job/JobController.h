@@ -26,6 +26,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/job/JobFilter.h"
@@ -92,6 +93,10 @@ class TThreadManager {
     void AbortAndWait();
     // Raises the abort flag without waiting; the job ends with WM_JOB_END lParam 1.
     void Abort() { Aborted = true; }
+    // Why the last job ended early although nobody aborted it: a worker raised an error
+    // or could not be started. The job then ends like an aborted one (lParam 1), and
+    // the front end shows this text instead of the abort notice. Empty otherwise.
+    const std::string& JobError() const { return jobError_; }
     // " " and the job's duration in the pattern of language text 229.
     std::string ElapsedText() const;
     // The filter options the enumeration workers use from their next folder on;
@@ -213,6 +218,10 @@ class TThreadManager {
     void PreparePattern(TPreparedJob& job, const std::string& searchText);
     void CommitJob(TPreparedJob& job);
 
+    // Starts a worker's thread; when the system refuses one, the job fails instead.
+    bool Launch(TKWThread& worker);
+    // Records the first error of the job and stops it.
+    void FailJob(const std::string& message);
     void StartFilterWorker(const std::string& folder);
     void StartMatchWorker();
     // Main thread, from a worker's last act: runs its ...WorkerEnded step.
@@ -226,7 +235,9 @@ class TThreadManager {
     bool HasReplaceTarget() const;
     void CheckJobEnd();
     void JoinRetired();
-    std::unique_ptr<TKWThread> TakeWorker(TKWThread* worker);
+    using TEndStep = void (TThreadManager::*)();
+    // Takes an ended worker out of its place, with the step that follows its end.
+    std::pair<std::unique_ptr<TKWThread>, TEndStep> TakeWorker(TKWThread* worker);
     bool Handed(int i) const;
 
     IMessagePort& port_;
@@ -237,6 +248,7 @@ class TThreadManager {
     std::unique_ptr<TKWThread> replaceWorker_;
     std::unique_ptr<TKWThread> zipWorker_;
     std::vector<std::unique_ptr<TKWThread>> retired_;  // ended, waiting to be joined
+    std::string jobError_;
 
     std::vector<std::string> includeMasks_;
     std::vector<std::string> excludeMasks_;

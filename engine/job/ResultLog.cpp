@@ -128,6 +128,7 @@ std::string LogReport(const TThreadManager& manager, uint32_t flags) {
     Header(report, manager, flags);
     Body(report, manager);
     if (manager.Aborted) report.Line(LangText(TextAborted));
+    if (!manager.JobError().empty()) report.Line(manager.JobError());
     Footer(report, manager);
     return report.Take();
 }

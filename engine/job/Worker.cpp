@@ -23,9 +23,10 @@ void TKWThread::Join() {
 void TKWThread::Run() {
     try {
         Execute();
+    } catch (const std::exception& error) {
+        failure_ = *error.what() ? error.what() : "unknown error";
     } catch (...) {
-        // An error ends the worker like a normal end; what it means for the job is
-        // told by the results it left.
+        failure_ = "unknown error";
     }
     // The last act: the main thread runs the end step while this thread waits, and
     // joins and deletes this object only after the thread has returned.

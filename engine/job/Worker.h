@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace kw {
@@ -23,8 +24,9 @@ class TKWThread {
     TKWThread(const TKWThread&) = delete;
     TKWThread& operator=(const TKWThread&) = delete;
 
-    // Main thread: starts the thread once the object is set up.
-    void Start();
+    // Main thread: starts the thread once the object is set up. Throws std::system_error
+    // when the system refuses a thread (virtual so a test can refuse one too).
+    virtual void Start();
     void Join();
     // Any thread: asks Execute to stop at its next check.
     void Terminate() { terminated_ = true; }
@@ -32,8 +34,13 @@ class TKWThread {
 
     TThreadManager* Manager;
 
+    // Main thread, in the worker's end step: why Execute ended early (what it raised),
+    // empty when it ran to its end. Written before the worker's last act, which hands
+    // its end to the main thread, and read during it.
+    const std::string& Failure() const { return failure_; }
+
   protected:
-    // Worker thread. An exception ends the worker like a normal end.
+    // Worker thread. An exception ends the worker and fails the job with its message.
     virtual void Execute() = 0;
     // Runs one step while holding `lock`; the lock is released also when it raises.
     template <class Step>
@@ -49,6 +56,7 @@ class TKWThread {
 
     std::thread thread_;
     std::atomic<bool> terminated_{false};
+    std::string failure_;
 };
 
 }  // namespace kw

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -138,6 +140,24 @@ TEST_F(KwcliInput, HelpPrintsTheUsage) {
 
 // An expression that backtracks for minutes over one file: Ctrl-C must end the job
 // cleanly (the abort reaches the running match), with exit status 2.
+// The system refuses every worker thread when no thread stack can be had (a stack
+// limit far beyond memory, as `ulimit -s 100000000` sets): the job ends at once with
+// the reason and exit status 2, instead of waiting forever for workers that never ran.
+TEST_F(KwcliInput, RefusedWorkerThreadsEndTheJobWithTheReason) {
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_STACK, &old), 0);
+    rlimit huge = old;
+    huge.rlim_cur = rlim_t{100'000'000} * 1024;
+    if (old.rlim_max != RLIM_INFINITY && old.rlim_max < huge.rlim_cur) {
+        GTEST_SKIP() << "the stack limit cannot be raised that far here";
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_STACK, &huge), 0);  // inherited by kwcli only
+    const TKwcliRun run = RunKwcli({"needle", root_});
+    ::setrlimit(RLIMIT_STACK, &old);
+    EXPECT_EQ(run.Status, 2) << run.Err;
+    EXPECT_NE(run.Err.find("could not be started"), std::string::npos) << run.Err;
+}
+
 TEST_F(KwcliInput, InterruptAbortsTheJob) {
     tree_.Write("slow/big.txt", std::string(200000, 'a'));
     TKwcliProcess process({"-e", "a.*b.*c", tree_.Folder() + "slow"});

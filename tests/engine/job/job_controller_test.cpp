@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "escape/EscapeDecoder.h"
@@ -87,6 +89,67 @@ TEST(JobMessages, AbortEndsOnceWithLParamOne) {
     job.Run(0, job.Tree.Folder() + "d0/s", "f0.txt", "x");
     EXPECT_EQ(job.Messages().back().LParam, 0);
     EXPECT_EQ(job.Manager().ResultCount(), 1);
+}
+
+// A worker whose thread the system refuses (as it does when thread stacks cannot be
+// had), and one whose work raises.
+class TRefusedWorker : public TKWThread {
+  public:
+    using TKWThread::TKWThread;
+    void Start() override { throw std::system_error(EAGAIN, std::generic_category(), "no thread"); }
+
+  protected:
+    void Execute() override {}
+};
+
+class TRaisingWorker : public TKWThread {
+  public:
+    using TKWThread::TKWThread;
+
+  protected:
+    void Execute() override { throw std::runtime_error("the disk caught fire"); }
+};
+
+// Either way the job ends, ends as stopped (never as a normal end with results
+// silently missing), and says why; the next job starts clean.
+TEST(JobErrors, AWorkerThatCannotStartOrRaisesEndsTheJobWithItsError) {
+    const struct {
+        const char* name;
+        bool replace;  // the replace worker fails, else the archive worker
+        bool refused;  // its thread is refused, else its work raises
+        const char* error;
+    } cases[] = {
+        {"archive worker refused", false, true, "could not be started: no thread"},
+        {"archive worker raising", false, false, "the disk caught fire"},
+        {"replace worker refused", true, true, "could not be started: no thread"},
+        {"replace worker raising", true, false, "the disk caught fire"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TJobHarness job;
+        job.Tree.Write("a.txt", "x");
+        job.Tree.Write("b.zip", "x");
+        Options.ArchiveKinds = 1;
+        const auto factory = [refused = c.refused](TThreadManager& manager) {
+            return refused ? std::unique_ptr<TKWThread>(new TRefusedWorker(manager))
+                           : std::unique_ptr<TKWThread>(new TRaisingWorker(manager));
+        };
+        (c.replace ? job.Manager().SetReplaceWorkerFactory(factory)
+                   : job.Manager().SetArchiveWorkerFactory(factory));
+        job.Run(ofSearchArchives, job.Tree.Folder(), "*.txt", "x",
+                c.replace ? JobKind::NewReplace : JobKind::Search, "y");
+        ASSERT_EQ(job.Messages().back().Msg, WM_JOB_END);
+        EXPECT_EQ(job.Messages().back().LParam, 1);
+        EXPECT_FALSE(job.Manager().IsBusy());
+        EXPECT_NE(job.Manager().JobError().find(c.error), std::string::npos)
+            << job.Manager().JobError();
+
+        job.Manager().SetReplaceWorkerFactory({});
+        job.Manager().SetArchiveWorkerFactory({});
+        job.Run(0, job.Tree.Folder(), "*.txt", "x");
+        EXPECT_EQ(job.Messages().back().LParam, 0);
+        EXPECT_EQ(job.Manager().JobError(), "");
+    }
 }
 
 TEST(JobMessages, ReplaceAllOnEmptyResultsStartsAndEnds) {
