@@ -193,8 +193,13 @@ std::string CliUsage() {
            "             a password is asked on the terminal (not shown), and an\n"
            "             encrypted member is skipped when there is no terminal\n"
            "  --         end of options\n"
-           "output: PATH<TAB>HITS per file with matches (with --replace PATH<TAB>HITS<TAB>STATUS,\n"
-           "        STATUS 1 replaced, 4 not replaced, 5 read-only, 6 no backup, 9 error);\n"
+           "output: PATH<TAB>HITS per file with matches; with --replace PATH<TAB>HITS<TAB>STATUS,\n"
+           "        STATUS  0 left as it is: an archive member, or an archive searched inside\n"
+           "                1 replaced\n"
+           "                4 not replaced: the job was stopped, or the write failed\n"
+           "                5 read-only, skipped (see --read-only)\n"
+           "                6 no backup could be made, so the file was not changed\n"
+           "                9 error: the reason follows on standard error\n"
            "        a summary on standard error.\n"
            "exit status: 0 found, 1 nothing found, 2 input error or failure.\n";
 }

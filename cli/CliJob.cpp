@@ -2,6 +2,7 @@
 
 #include "cli/CliJob.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -154,19 +155,26 @@ class TBoxesInstalled {
     TBoxesInstalled& operator=(const TBoxesInstalled&) = delete;
 };
 
-// Catches Ctrl-C while the job runs and puts the previous handler back afterwards.
+// Catches Ctrl-C, and the end of the terminal or a request to terminate, while the
+// job runs, so each ends the job like an abort (its temporary copies removed), and
+// puts the previous handlers back afterwards.
 class TInterruptCatcher {
   public:
     TInterruptCatcher() {
         interrupted = false;
-        previous_ = std::signal(SIGINT, OnInterrupt);
+        for (size_t i = 0; i < Signals.size(); ++i)
+            previous_[i] = std::signal(Signals[i], OnInterrupt);
     }
-    ~TInterruptCatcher() { std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_); }
+    ~TInterruptCatcher() {
+        for (size_t i = 0; i < Signals.size(); ++i)
+            std::signal(Signals[i], previous_[i] == SIG_ERR ? SIG_DFL : previous_[i]);
+    }
     TInterruptCatcher(const TInterruptCatcher&) = delete;
     TInterruptCatcher& operator=(const TInterruptCatcher&) = delete;
 
   private:
-    void (*previous_)(int) = SIG_DFL;
+    static constexpr std::array<int, 3> Signals = {SIGINT, SIGTERM, SIGHUP};
+    std::array<void (*)(int), 3> previous_{};
 };
 
 // With --replace the files are printed once the job has ended, each with its final

@@ -8,6 +8,7 @@
 
 #include "cli/CliArgs.h"
 #include "cli/CliJob.h"
+#include "foundation/OptionsRecord.h"
 #include "foundation/Settings.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
         if (args.Help) {
             std::fputs(CliUsage().c_str(), stdout);
             return ExitFound;
+        }
+        if (HasFlag(args.Flags, ofWholeWord) && HasFlag(args.Flags, ofRegExpr)) {
+            // The whole-word rule belongs to plain text; an expression says it with \b.
+            std::fputs("kwcli: -w has no effect with -e (use \\b in the expression)\n", stderr);
         }
         // The language file of the program folder words the messages; the options
         // file, histories and filters are not read: the arguments are the whole job.

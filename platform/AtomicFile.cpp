@@ -126,8 +126,13 @@ TStagedFile StageContents(const std::string& path, const std::string& action,
     const std::optional<struct stat> existing =
         CheckTarget(target, action, options.FailIfExists, options.ReplaceLink);
     std::string tempPath;
-    const int fd = CreateSiblingTemp(ParentFolder(target), tempPath);
-    if (fd < 0) ThrowFileError(action, target, errno);
+    const std::string folder = ParentFolder(target);
+    const int fd = CreateSiblingTemp(folder, tempPath);
+    if (fd < 0) {
+        // The folder refused the new file, not the file itself: say which folder.
+        ThrowFileError(action + " " + target + ": nothing can be created in the folder", folder,
+                       errno);
+    }
     TStagedFile staged(std::move(target), std::move(tempPath), fd);
     staged.Unchanged = options.Unchanged;
 

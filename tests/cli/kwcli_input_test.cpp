@@ -7,6 +7,10 @@
 
 #include <sys/resource.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +136,15 @@ TEST_F(KwcliInput, DoubleDashLetsFindStartWithADash) {
     EXPECT_EQ(run.Out, root_ + "/dash.txt\t1\n\t2\t6\t0\t0\n");
 }
 
+// Whole words are a rule of plain text; with an expression the option would be dropped
+// silently, so kwcli says so and searches on.
+TEST_F(KwcliInput, WholeWordWithAnExpressionIsWarnedAbout) {
+    const TKwcliRun run = RunKwcli({"-w", "-e", "need", root_});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, root_ + "/a.txt\t1\n");
+    EXPECT_NE(run.Err.find("-w has no effect with -e"), std::string::npos) << run.Err;
+}
+
 TEST_F(KwcliInput, HelpPrintsTheUsage) {
     const TKwcliRun run = RunKwcli({"--help"});
     EXPECT_EQ(run.Status, 0);
@@ -158,17 +171,30 @@ TEST_F(KwcliInput, RefusedWorkerThreadsEndTheJobWithTheReason) {
     EXPECT_NE(run.Err.find("could not be started"), std::string::npos) << run.Err;
 }
 
-TEST_F(KwcliInput, InterruptAbortsTheJob) {
+// Ctrl-C, the end of the terminal and a request to terminate each abort the job: the
+// summary is printed and no temporary file is left behind.
+TEST_F(KwcliInput, InterruptHangUpAndTerminateAbortTheJob) {
     tree_.Write("slow/big.txt", std::string(200000, 'a'));
-    TKwcliProcess process({"-e", "a.*b.*c", tree_.Folder() + "slow"});
-    ASSERT_TRUE(process.Started());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    process.Signal(SIGINT);
-    const TKwcliRun run = process.Wait(std::chrono::seconds(10));
-    EXPECT_EQ(run.Status, 2) << run.Err;
-    EXPECT_EQ(run.Out, "");
-    EXPECT_NE(run.Err.find(LangText(227)), std::string::npos) << run.Err;
-    EXPECT_NE(run.Err.find(SummaryStart()), std::string::npos) << run.Err;
+    for (const int signal : {SIGINT, SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempFolder tmp;
+        std::optional<std::string> oldTmp;
+        if (const char* old = std::getenv("TMPDIR")) oldTmp = old;
+        ::setenv("TMPDIR", tmp.Path().c_str(), 1);
+        TKwcliProcess process({"-e", "a.*b.*c", tree_.Folder() + "slow"});
+        oldTmp ? ::setenv("TMPDIR", oldTmp->c_str(), 1) : ::unsetenv("TMPDIR");
+        ASSERT_TRUE(process.Started());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        process.Signal(signal);
+        const TKwcliRun run = process.Wait(std::chrono::seconds(10));
+        EXPECT_EQ(run.Status, 2) << run.Err;
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find(LangText(227)), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find(SummaryStart()), std::string::npos) << run.Err;
+        // (The runner keeps kwcli's output in a folder of its own there.)
+        for (const auto& entry : std::filesystem::directory_iterator(tmp.Path()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with("~KW")) << entry.path();
+    }
 }
 
 }  // namespace

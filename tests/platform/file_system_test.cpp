@@ -250,12 +250,14 @@ TEST(WriteFileAtomically, FailuresLeaveTheOldFileAndNameIt) {
         const char* name;
         std::string path;
         int error;
+        std::string blamed;  // what the message puts the fault on
     };
     fs::create_directory(dir.File("folder"));
     const Case cases[] = {
-        {"read-only file, even for root", locked, EACCES},
-        {"a folder", dir.File("folder"), EISDIR},
-        {"no such folder", dir.File("none/file.txt"), ENOENT},
+        {"read-only file, even for root", locked, EACCES, locked},
+        {"a folder", dir.File("folder"), EISDIR, dir.File("folder")},
+        {"no such folder", dir.File("none/file.txt"), ENOENT,
+         "nothing can be created in the folder " + dir.File("none") + ": "},
     };
     for (const Case& c : cases) {
         try {
@@ -264,6 +266,7 @@ TEST(WriteFileAtomically, FailuresLeaveTheOldFileAndNameIt) {
         } catch (const EFileError& error) {
             EXPECT_EQ(error.Error, c.error) << c.name;
             EXPECT_NE(std::string(error.what()).find(c.path), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.blamed), std::string::npos) << error.what();
         }
     }
     EXPECT_EQ(dir.Read("locked.txt"), "keep");

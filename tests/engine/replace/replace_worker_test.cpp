@@ -368,6 +368,9 @@ TEST(Replace, WriteFailureInAReadOnlyFolder) {
     EXPECT_EQ(job.Tree.Read("ro/a.txt"), "x\n");
     EXPECT_EQ(job.Result("a.txt").Status, rsNotReplaced);
     EXPECT_NE(job.Result("a.txt").ErrorText.find("Permission denied"), std::string::npos);
+    EXPECT_NE(job.Result("a.txt").ErrorText.find("in the folder " + job.Tree.File("ro")),
+              std::string::npos)
+        << job.Result("a.txt").ErrorText;
 }
 
 // Lines another program appends while the file is replaced must not be lost: the new
