@@ -335,7 +335,7 @@ void TResultsPane::AddStatistics(int kind) {
 
 void TResultsPane::WriteResultLog() {
     try {
-        WriteLogReport(manager_, manager_.JobFlags, ResultLogPath);
+        WriteLogReport(manager_, manager_.RunFlags(), ResultLogPath);
     } catch (const Exception& error) {
         ShowError(error);
     }

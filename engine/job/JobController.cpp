@@ -102,6 +102,7 @@ void TThreadManager::PrepareJob(const std::string& folderText, const std::string
     StopReplace = false;
     Aborted = false;
     jobError_.clear();
+    runFlags_ = JobFlags;
     if (StartsNewSearch(JobKind)) {
         FilterText = filterText;
         FolderText = folderText;
@@ -333,7 +334,7 @@ std::string TThreadManager::AskPassword(const std::string& member, const std::st
 }
 
 void TThreadManager::ReportArchiveError(const std::string& text) {
-    if (HasFlag(JobFlags, ofReportArchiveErrors)) LangBox(text, TitleError, MB_OK | MB_ICONERROR);
+    if (HasFlag(RunFlags(), ofReportArchiveErrors)) LangBox(text, TitleError, MB_OK | MB_ICONERROR);
 }
 
 std::string TThreadManager::PopFolder() {

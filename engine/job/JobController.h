@@ -77,6 +77,10 @@ class TThreadManager {
     // ---- The job's settings, set by the caller before RunJob.
     kw::JobKind JobKind = kw::JobKind::Search;
     uint32_t JobFlags = 0;  // a copy of Options.Flags
+    // Any thread: the flags of the job that runs (or ran last) as JobFlags was when it
+    // started. Workers read these, never JobFlags, which the caller may already be
+    // setting for the next job.
+    uint32_t RunFlags() const { return runFlags_; }
     std::function<void(TThreadManager&, bool running)> OnRunningChanged;
     // Called before an input error is raised: its 1-based position and whether it
     // lies in the search text (else in the replacement text).
@@ -249,6 +253,7 @@ class TThreadManager {
     std::unique_ptr<TKWThread> zipWorker_;
     std::vector<std::unique_ptr<TKWThread>> retired_;  // ended, waiting to be joined
     std::string jobError_;
+    std::atomic<uint32_t> runFlags_{0};
 
     std::vector<std::string> includeMasks_;
     std::vector<std::string> excludeMasks_;

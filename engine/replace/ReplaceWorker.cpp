@@ -127,7 +127,7 @@ void TThreadReplace::Execute() {
             dynamic_cast<const TMapSubExpr*>(manager.Templates().Items(manager.TemplateIndex()));
         templateText_ = template_ ? template_->Text() : std::string();
         // Answers below Yes to All Files cover one file; the others carry over.
-        if ((manager.JobFlags & ofPromptReplace) == 0) {
+        if ((manager.RunFlags() & ofPromptReplace) == 0) {
             answer_ = raYesToAllFiles;
         } else if (answer_ < raYesToAllFiles) {
             answer_ = raYes;
@@ -158,7 +158,7 @@ void TThreadReplace::PostStatus(int index, const TMatchList& result) {
 bool TThreadReplace::StageFile(int index, TMatchList& result) {
     filePath_ = result.FileName;
     const int attributes = FileGetAttr(filePath_);
-    if ((Manager->JobFlags & ofBackup) != 0 || attributes < 0 || (attributes & faReadOnly) != 0 ||
+    if ((Manager->RunFlags() & ofBackup) != 0 || attributes < 0 || (attributes & faReadOnly) != 0 ||
         result.MatchCount() == 0) {
         return false;
     }
@@ -200,7 +200,7 @@ void TThreadReplace::ReplaceInFile(TMatchList& result) {
     filePath_ = result.FileName;
     const int saved = FileGetAttr(filePath_);
     const bool readOnly = saved >= 0 && (saved & faReadOnly) != 0;
-    if (readOnly && ((Manager->JobFlags & ofReplaceReadOnly) == 0 || !ClearReadOnly())) {
+    if (readOnly && ((Manager->RunFlags() & ofReplaceReadOnly) == 0 || !ClearReadOnly())) {
         result.Status = rsReadOnly;
         return;
     }
@@ -225,7 +225,7 @@ void TThreadReplace::ReplaceInFile(TMatchList& result) {
 }
 
 void TThreadReplace::ReplaceWritable(TMatchList& result) {
-    if ((Manager->JobFlags & ofBackup) != 0 && !MakeBackup(result)) {
+    if ((Manager->RunFlags() & ofBackup) != 0 && !MakeBackup(result)) {
         result.Status = rsBackupFailed;
         return;
     }

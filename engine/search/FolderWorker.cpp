@@ -68,8 +68,8 @@ void TThreadFilter::EnumerateFolder() {
     } catch (const EFileError&) {
         return;  // vanished or no access: no entries
     }
-    if (HasFlag(Manager->JobFlags, ofSubFolders)) AddSubfolders(entries);
-    if (!IsStopped() && HasFlag(Manager->JobFlags, ofSearchArchives)) AddArchiveFiles(entries);
+    if (HasFlag(Manager->RunFlags(), ofSubFolders)) AddSubfolders(entries);
+    if (!IsStopped() && HasFlag(Manager->RunFlags(), ofSearchArchives)) AddArchiveFiles(entries);
     if (!IsStopped()) AddMatchingFiles(entries);
 }
 

@@ -25,7 +25,7 @@ unsigned SearchOptionsOf(uint32_t flags) {
 
 TThreadMatch::TThreadMatch(TThreadManager& manager)
     : TKWThread(manager),
-      SearchOptions(SearchOptionsOf(manager.JobFlags)),
+      SearchOptions(SearchOptionsOf(manager.RunFlags())),
       plain_(manager.PlainPattern(), SearchOptions) {
     manager.SetStatusFormats(LangText(TextFileFormat), LangText(TextMemberFormat));
 }
@@ -70,7 +70,7 @@ void TThreadMatch::SearchFile(const TZipFileRec& entry) {
         Manager->CountFileSearched();
         Manager->ReportProgress(MatchList->FileName, archivePath_, Map.Size());
         try {
-            if (HasFlag(Manager->JobFlags, ofRegExpr)) {
+            if (HasFlag(Manager->RunFlags(), ofRegExpr)) {
                 SearchRegExpr();
             } else {
                 SearchPlain();

@@ -62,15 +62,17 @@ TEST(QueueMessagePort, SynchronizeRunsOnTheMainThreadWhileTheWorkerWaits) {
 
 TEST(QueueMessagePort, ExceptionsGoBackToTheCallingWorker) {
     TQueueMessagePort port;
-    std::string caught;
+    std::string caught;  // read only after the join
+    std::atomic<bool> done{false};
     std::thread worker([&] {
         try {
             port.Synchronize([] { throw std::runtime_error("box refused"); });
         } catch (const std::runtime_error& error) {
             caught = error.what();
         }
+        done = true;
     });
-    while (caught.empty()) port.WaitAndProcess(10ms);
+    while (!done) port.WaitAndProcess(10ms);
     worker.join();
     EXPECT_EQ(caught, "box refused");
 
