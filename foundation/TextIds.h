@@ -83,6 +83,7 @@ enum : int {
     TextMaskTildeInside = 434,
     TextMaskUnclosedBracket = 435,
     TextMaskExcludeInvalid = 436,
+    TextMaskIncludeInvalid = 437,
 
     // Folder list (451: entry and position; 452: position).
     TextNoIncludeFolder = 450,

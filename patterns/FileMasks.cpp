@@ -329,6 +329,17 @@ bool PruneCovered(const std::string& prefixed, const std::string& maskText,
     return removed;
 }
 
+void CheckMasks(const std::vector<std::string>& masks, int invalidText) {
+    for (const auto& mask : masks) {
+        try {
+            MatchMaskText("aaa", mask);
+        } catch (const EMaskException& e) {
+            throw EFilterException(
+                LangTextFmt(invalidText, {mask, static_cast<int64_t>(e.Position)}), e.Position);
+        }
+    }
+}
+
 }  // namespace
 
 void ParseFileMaskList(std::string_view line, std::vector<std::string>& include,
@@ -339,15 +350,10 @@ void ParseFileMaskList(std::string_view line, std::vector<std::string>& include,
     SortEntries(ListSplitter(text, offset, {.FolderList = false, .UnterminatedSetText = 435}).Run(),
                 includes, excludes);
     if (includes.empty()) throw Exception(LangText(TextNoIncludeMask));
-    for (const auto& mask : excludes) {
-        try {
-            MatchMaskText("aaa", mask);
-        } catch (const EMaskException& e) {
-            throw EFilterException(
-                LangTextFmt(TextMaskExcludeInvalid, {mask, static_cast<int64_t>(e.Position)}),
-                e.Position);
-        }
-    }
+    // A mask that cannot be compiled would match nothing, silently: both kinds are
+    // compiled once here, so it is refused with its position instead.
+    CheckMasks(includes, TextMaskIncludeInvalid);
+    CheckMasks(excludes, TextMaskExcludeInvalid);
     // Only a line that parsed completely replaces the caller's lists.
     include = std::move(includes);
     exclude = std::move(excludes);

@@ -328,6 +328,7 @@ const RegisterRow Register[] = {
     {434, "%d", "filter: tilde inside a mask (position)"},
     {435, "%d", "filter: unclosed bracket (position)"},
     {436, "%s%d", "filter: bad exclusion mask (mask, position)"},
+    {437, "%s%d", "filter: bad include mask (mask, position)"},
     {450, Plain, "folders: no include folder"},
     {451, "%s%d", "folders: bad exclusion entry (entry, position)"},
     {452, "%d", "folders: unclosed bracket (position)"},

@@ -19,15 +19,11 @@ using Strings = std::vector<std::string>;
 
 // Texts without a backslash, so the language lookup hands them over unchanged.
 const std::map<int, std::string> kTexts = {
-    {430, "no include mask"},
-    {431, "trailing backslash at %d"},
-    {432, "escaped tilde at %d"},
-    {433, "bad backslash at %d"},
-    {434, "bad ~ at %d"},
-    {435, "open bracket at %d"},
-    {436, "bad mask %s at %d"},
-    {451, "bad folder %s at %d"},
-    {452, "open folder bracket at %d"},
+    {430, "no include mask"},     {431, "trailing backslash at %d"},
+    {432, "escaped tilde at %d"}, {433, "bad backslash at %d"},
+    {434, "bad ~ at %d"},         {435, "open bracket at %d"},
+    {436, "bad mask %s at %d"},   {437, "bad include %s at %d"},
+    {451, "bad folder %s at %d"}, {452, "open folder bracket at %d"},
 };
 
 class MaskLists : public ::testing::Test {
@@ -52,7 +48,7 @@ TEST_F(MaskLists, FilterLineSplitsIntoIncludeAndExclusionMasks) {
         {"escaped semicolon", "a\\;b;c", {"a;b", "c"}, {}},
         {"blanks: leading skipped, others kept", " *.txt ; ~ *.bak ", {"*.txt "}, {"*.bak "}},
         {"brackets of an exclusion are copied", "~[;~ \\]x;*", {"*"}, {"[;~ \\]x"}},
-        {"brackets of an include are plain", "[ab", {"[ab"}, {}},
+        {"a set in an include", "[ab]*;c", {"[ab]*", "c"}, {}},
         {"open parenthesis only", "(*.c", {"(*.c"}, {}},
         {"text after the parentheses", "C files (*.c;*.h) and more", {"*.c", "*.h"}, {}},
         {"empty entries", ";;*.c;;", {"*.c"}, {}},
@@ -116,6 +112,10 @@ TEST_F(MaskLists, FilterLineErrorsCarryTheirTextAndPosition) {
         {"tilde in parentheses", "x (a~b)", "bad ~ at 5", 5},
         {"exclusion that does not compile", "*;~[a-]", "bad mask [a-] at 5", 5},
         {"too many stars", stars, "bad mask " + stars.substr(3) + " at 62", 62},
+        // Former bugs: an include that does not compile matched nothing, silently.
+        {"include with an open bracket", "*.c;[ab", "bad include [ab at 4", 4},
+        {"include with too many stars", stars.substr(3),
+         "bad include " + stars.substr(3) + " at 62", 62},
     };
     for (const auto& c : cases) ExpectError(c, false);
 }
