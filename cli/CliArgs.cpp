@@ -66,6 +66,10 @@ bool ParseShortFlags(std::string_view arg, const std::string* next, TCliArgs& pa
             SetArchiveKinds(*next, parsed);
             return true;
         }
+        if (letter == '0') {
+            parsed.NullAfterPath = true;
+            continue;
+        }
         const uint32_t flag = ShortFlag(letter);
         if (flag == 0) throw ECliUsage("unknown option -" + std::string(1, letter));
         parsed.Flags |= flag;
@@ -108,6 +112,8 @@ void ParseLongOption(std::string_view arg, TCliArgs& parsed) {
         parsed.Matches = true;
     } else if (arg == "--sort") {
         parsed.Sort = true;
+    } else if (arg == "--null") {
+        parsed.NullAfterPath = true;
     } else if (arg == "--help") {
         parsed.Help = true;
     } else {
@@ -183,6 +189,8 @@ std::string CliUsage() {
            "  --matches  print every match: offset, length, first and last line (0-based),\n"
            "             and for expressions START,LENGTH of each group\n"
            "  --sort     print the files sorted by path\n"
+           "  -0, --null  a NUL after each path instead of the tab, for names that hold\n"
+           "             tabs or line breaks\n"
            "  --replace TEXT  replace every match in every found file, without asking\n"
            "                  (TEXT may hold escapes and, with -e, group references \\1..\\9)\n"
            "  --backup   keep the old contents of each replaced file in FILE.Bak\n"

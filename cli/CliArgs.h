@@ -22,9 +22,10 @@ struct TCliArgs {
     std::string Find;
     std::string Folders;
     std::string Filter = "*";
-    uint32_t Flags = 0;    // the option flag word of the job (ofCaseSensitive ...)
-    bool Matches = false;  // print every match after its file
-    bool Sort = false;     // print files sorted by path, not in result order
+    uint32_t Flags = 0;          // the option flag word of the job (ofCaseSensitive ...)
+    bool Matches = false;        // print every match after its file
+    bool Sort = false;           // print files sorted by path, not in result order
+    bool NullAfterPath = false;  // -0: a NUL ends each path instead of the tab
     bool Help = false;
     bool Replace = false;       // --replace given: a new search that replaces each found file
     std::string ReplaceText;    // its replacement (may be empty)

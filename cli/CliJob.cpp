@@ -280,7 +280,8 @@ int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
         ReportInputError(err, error.Message(), place);
         return ExitFailure;
     }
-    printer.emplace(out, args.Matches, args.Sort, manager.SubExprCount());
+    printer.emplace(out, args.Matches, args.Sort, manager.SubExprCount(),
+                    args.NullAfterPath ? '\0' : '\t');
 
     bool aborted = false;
     {

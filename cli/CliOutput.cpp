@@ -14,8 +14,9 @@ constexpr size_t FlushSize = 1 << 16;
 
 }  // namespace
 
-TResultPrinter::TResultPrinter(std::FILE* out, bool matches, bool sort, int groupCount)
-    : out_(out), matches_(matches), sort_(sort), groupCount_(groupCount) {
+TResultPrinter::TResultPrinter(std::FILE* out, bool matches, bool sort, int groupCount,
+                               char afterPath)
+    : out_(out), matches_(matches), sort_(sort), groupCount_(groupCount), afterPath_(afterPath) {
     buffer_.reserve(FlushSize + 4096);
 }
 
@@ -62,7 +63,7 @@ bool TResultPrinter::Finish() {
 
 void TResultPrinter::PrintFile(const std::string& path, int count, int status) {
     buffer_ += path;
-    buffer_ += '\t';
+    buffer_ += afterPath_;
     Append(count);
     if (status >= 0) {
         buffer_ += '\t';

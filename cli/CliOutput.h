@@ -15,8 +15,8 @@ namespace kw {
 class TResultPrinter {
   public:
     // groupCount: capture groups printed per match (the job's SubExprCount; 0 for
-    // plain text).
-    TResultPrinter(std::FILE* out, bool matches, bool sort, int groupCount);
+    // plain text). afterPath: what ends each path, the tab or (with -0) a NUL.
+    TResultPrinter(std::FILE* out, bool matches, bool sort, int groupCount, char afterPath = '\t');
     ~TResultPrinter();
     TResultPrinter(const TResultPrinter&) = delete;
     TResultPrinter& operator=(const TResultPrinter&) = delete;
@@ -54,6 +54,7 @@ class TResultPrinter {
     const bool matches_;
     const bool sort_;
     const int groupCount_;
+    const char afterPath_;
     std::string buffer_;
     std::vector<TKept> kept_;
     int64_t hits_ = 0;

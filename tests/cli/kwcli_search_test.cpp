@@ -232,6 +232,22 @@ TEST_F(KwcliOutput, PathsKeepTheFormOfTheFolderGiven) {
     }
 }
 
+// Names may hold tabs and line breaks; with -0 a NUL ends each path, so a script can
+// still take the output apart (the counts and match lines keep their tabs).
+TEST_F(KwcliOutput, NullEndsEachPathForNamesWithTabsAndLineBreaks) {
+    const std::string odd = "tab\there\nand a line break.txt";
+    tree_.Write("odd/" + odd, "hit\n");
+    const std::string folder = tree_.Folder() + "odd";
+    for (const char* option : {"-0", "--null"}) {
+        SCOPED_TRACE(option);
+        const TKwcliRun run = RunKwcli({option, "--matches", "hit", folder});
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out, folder + "/" + odd + std::string(1, '\0') + "1\n\t0\t3\t0\t0\n");
+    }
+    const TKwcliRun combined = RunKwcli({"-0r", "hit", folder});
+    EXPECT_EQ(combined.Out, folder + "/" + odd + std::string(1, '\0') + "1\n");
+}
+
 TEST_F(KwcliOutput, SortOrdersWhatResultOrderPrintsAsItComes) {
     const std::string root = tree_.Folder() + "root";
     const TKwcliRun unsorted = RunKwcli({"-r", "--matches", "hit", root});
