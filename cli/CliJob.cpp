@@ -2,6 +2,7 @@
 
 #include "cli/CliJob.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "patterns/RegExpr.h"
 #include "platform/FileSystem.h"
 #include "platform/MessagePort.h"
+#include "platform/TextFormat.h"
 
 namespace kw {
 
@@ -106,15 +109,16 @@ std::string PrintedPath(const TThreadManager& manager, const TMatchList& result)
 
 // Where an input error lies, as OnInputError reported it.
 struct TErrorPlace {
-    int Position = 0;
+    int Position = 0;  // 1-based, in bytes of the UTF-8 text
     bool InSearchText = false;
 };
 
 void ReportInputError(std::FILE* err, const std::string& message,
-                      const std::optional<TErrorPlace>& place) {
+                      const std::optional<TErrorPlace>& place, const TCliArgs& args) {
     std::fprintf(err, "kwcli: %s\n", message.empty() ? "invalid input" : message.c_str());
     if (place && place->Position > 0) {
-        std::fprintf(err, "kwcli: at position %d of %s\n", place->Position,
+        const std::string& text = place->InSearchText ? args.Find : args.ReplaceText;
+        std::fprintf(err, "kwcli: at position %d of %s\n", CharacterPosition(text, place->Position),
                      place->InSearchText ? "FIND" : "the replacement");
     }
 }
@@ -211,7 +215,7 @@ void WriteLog(std::FILE* err, const TThreadManager& manager, uint32_t flags) {
 
 int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
     if (args.Find.empty()) {
-        ReportInputError(err, LangText(TextSearchTextEmpty), std::nullopt);
+        ReportInputError(err, LangText(TextSearchTextEmpty), std::nullopt, args);
         return ExitFailure;
     }
     std::vector<std::string> passwords;
@@ -274,10 +278,10 @@ int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
     } catch (const EMaskException& error) {
         // Only a mask the list parser let through can get here; it has no text of its own.
         ReportInputError(err, "invalid mask (position " + std::to_string(error.Position) + ")",
-                         std::nullopt);
+                         std::nullopt, args);
         return ExitFailure;
     } catch (const Exception& error) {
-        ReportInputError(err, error.Message(), place);
+        ReportInputError(err, error.Message(), place, args);
         return ExitFailure;
     }
     printer.emplace(out, args.Matches, args.Sort, manager.SubExprCount(),

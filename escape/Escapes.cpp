@@ -86,8 +86,11 @@ std::string DecodeEscapes(std::string_view text, bool keepDigitEscapes) {
         codec.SpecialSource = "0123456789";
         codec.SpecialHandler = KeepDigitEscape;
     }
-    codec.ErrorHandler = [](TEscapeErrorKind kind, std::string_view, int position,
-                            std::string& message, bool&) { message = WordError(kind, position); };
+    // The message counts characters, as the user does; the error keeps the byte position.
+    codec.ErrorHandler = [](TEscapeErrorKind kind, std::string_view source, int position,
+                            std::string& message, bool&) {
+        message = WordError(kind, CharacterPosition(source, position));
+    };
     return codec.Decode(text);
 }
 

@@ -314,4 +314,13 @@ const std::string& DecimalSeparator() {
     return NumberPunct().Decimal;
 }
 
+int CharacterPosition(std::string_view utf8, int byte) {
+    const size_t end = std::min(utf8.size(), static_cast<size_t>(std::max(byte - 1, 0)));
+    int characters = 1;
+    for (size_t i = 0; i < end; ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) ++characters;
+    }
+    return characters;
+}
+
 }  // namespace kw

@@ -24,6 +24,11 @@ inline std::string FormatText(std::string_view format, std::initializer_list<For
     return FormatText(format, std::span<const FormatArg>(args.begin(), args.size()));
 }
 
+// The 1-based character position of the 1-based byte position `byte` of a UTF-8 text,
+// as a user counts positions in an error message. Bytes 10xxxxxx continue a character
+// and begin none; a position past the end counts the whole text.
+int CharacterPosition(std::string_view utf8, int byte);
+
 // The grouping used by %n, "1,234,567" with the locale's separator.
 std::string GroupThousands(int64_t value);
 

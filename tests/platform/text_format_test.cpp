@@ -63,6 +63,24 @@ TEST(FormatText, Placeholders) {
     });
 }
 
+TEST(CharacterPosition, CountsCharactersNotBytes) {
+    const struct {
+        std::string_view text;
+        int byte;
+        int character;
+    } cases[] = {
+        {"abc", 1, 1},
+        {"abc", 3, 3},
+        {"\xC3\xA9\\q", 3, 2},  // é is two bytes
+        {"\xC3\xA9\\q", 4, 3},
+        {"\xE2\x82\xAC\xF0\x9F\x98\x80x", 8, 3},  // a 3-byte and a 4-byte character
+        {"ab", 9, 3},                             // past the end: the whole text
+        {"ab", 0, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CharacterPosition(c.text, c.byte), c.character) << c.text << " " << c.byte;
+}
+
 TEST(FormatText, NumbersWithSeparators) {
     RunCases({
         {"%.0n", {int64_t(1234567)}, Localised("1,234,567")},
