@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 namespace kw {
 
@@ -45,7 +46,11 @@ bool TMappedView::ReadAll() {
     if (bufferSize_ < size_) {
         buffer_.reset();
         bufferSize_ = 0;
-        buffer_ = std::make_unique_for_overwrite<char[]>(size_);
+        try {
+            buffer_ = std::make_unique_for_overwrite<char[]>(size_);
+        } catch (const std::bad_alloc&) {
+            return false;  // loads nothing, like an unreadable file; the job goes on
+        }
         bufferSize_ = size_;
     }
     uint64_t done = 0;
@@ -62,6 +67,10 @@ bool TMappedView::ReadAll() {
 bool TMappedView::MapAll() {
     void* view = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
     if (view == MAP_FAILED) return false;
+    if (!guard_.Open(view, size_)) {
+        ::munmap(view, size_);
+        return ReadAll();  // every guard in use: an unguarded mapping could end us
+    }
     ::madvise(view, size_, MADV_SEQUENTIAL);
     mapping_ = view;
     data_ = static_cast<const char*>(view);
@@ -75,6 +84,7 @@ void TMappedView::CloseHandle() {
 
 void TMappedView::Close() {
     CloseHandle();
+    guard_.Close();
     if (mapping_ != nullptr) ::munmap(mapping_, size_);
     mapping_ = nullptr;
     if (bufferSize_ > KeptBuffer) {

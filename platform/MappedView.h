@@ -1,5 +1,7 @@
 // Read-only access to a whole file's bytes for the engine's mapped texts: small
-// files are read into a buffer, larger ones are mapped into memory.
+// files are read into a buffer, larger ones are mapped into memory under a guard, so
+// a file that another program shortens meanwhile reads as zeros past its new end and
+// reports Shrank() instead of ending the program with SIGBUS.
 // Thread safety: one object is used by one thread at a time; several objects may
 // view the same file at once.
 #pragma once
@@ -7,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/MappingGuard.h"
 
 namespace kw {
 
@@ -19,8 +23,8 @@ class TMappedView {
     };
 
     // Files up to this size are read into a buffer; reading them costs less than
-    // setting up a mapping, and a buffer cannot fault when another program
-    // shortens the file while we look at it.
+    // setting up a mapping. Larger ones are mapped: copying them into fresh memory took
+    // several times longer than searching them.
     static constexpr uint64_t ReadLimit = 16u << 20;
 
     TMappedView() = default;
@@ -44,6 +48,9 @@ class TMappedView {
     // empty file, a failed mapping, a file that shrank while being read).
     bool Load();
     const char* Data() const { return data_; }
+    // Whether the file shrank while it was mapped: the bytes past its new end read as
+    // zeros, so what was read of it must be dropped. Ask before Close.
+    bool Shrank() const { return guard_.Shrank(); }
 
     void Close();
 
@@ -65,6 +72,7 @@ class TMappedView {
     std::unique_ptr<char[]> buffer_;  // holds small files
     uint64_t bufferSize_ = 0;
     void* mapping_ = nullptr;  // holds large files
+    TMappingGuard guard_;      // of the mapping
 };
 
 }  // namespace kw

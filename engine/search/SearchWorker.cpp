@@ -81,6 +81,11 @@ void TThreadMatch::SearchFile(const TZipFileRec& entry) {
             PendingItems.clear();
             MatchList->DropMatches();
         }
+        if (Map.FileView().Shrank()) {
+            // Shortened while searched: the end read as zeros, so no match is trusted.
+            PendingItems.clear();
+            MatchList->DropMatches();
+        }
         if (MatchList->MatchCount() > 0) {
             HandOver(memberCopy);
             handedOver = true;

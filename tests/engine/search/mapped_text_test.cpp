@@ -14,6 +14,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace kw {
@@ -190,6 +191,25 @@ TEST_F(MapFileTest, LargeFileIsMappedLikeASmallOne) {
     EXPECT_TRUE(map.View() == text);
     EXPECT_EQ(map.LineText(map.LineCount() - 1), "end");
     EXPECT_EQ(map.LineOfOffset(map.Size() - 1), map.LineCount() - 1);
+    EXPECT_FALSE(map.FileView().Shrank());
+}
+
+// Former bug: another program shortening a mapped file while it was searched killed
+// the whole program with SIGBUS on the next page touched. The vanished pages now read
+// as zeros and the view says the file shrank.
+TEST_F(MapFileTest, MappedFileThatShrinksReadsAsZerosAndSaysSo) {
+    const std::string text(TMappedView::ReadLimit * 2, 'x');
+    folder_.Write("big.txt", text);
+    TMapFile map(false);
+    map.Open(folder_.File("big.txt"));
+    ASSERT_EQ(::truncate(folder_.File("big.txt").c_str(), 4096), 0);
+    const std::string_view view = map.View();
+    EXPECT_EQ(std::count(view.begin(), view.end(), 'x'), 4096);
+    EXPECT_EQ(view.back(), '\0');
+    EXPECT_TRUE(map.FileView().Shrank());
+    map.Close();
+    map.Open(folder_.File("big.txt"));
+    EXPECT_FALSE(map.FileView().Shrank()) << "a new view starts afresh";
 }
 
 TEST_F(MapFileTest, OneMapViewsFilesOfEverySizeInTurn) {
