@@ -5,15 +5,18 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/FileInternals.h"
 
@@ -87,6 +90,26 @@ std::optional<struct stat> CheckTarget(const std::string& target, const std::str
     return st;
 }
 
+// Copies the target's extended attributes (access control lists among them) to the new
+// file, as far as the file system and our rights allow; a name that cannot be copied is
+// left out rather than failing the write.
+void CopyExtendedAttributes(const std::string& target, int fd) {
+    ssize_t listSize = ::listxattr(target.c_str(), nullptr, 0);
+    if (listSize <= 0) return;
+    std::vector<char> names(static_cast<size_t>(listSize));
+    listSize = ::listxattr(target.c_str(), names.data(), names.size());
+    if (listSize <= 0) return;
+    std::vector<char> value;
+    for (size_t at = 0; at < static_cast<size_t>(listSize); at += std::strlen(&names[at]) + 1) {
+        const char* name = &names[at];
+        const ssize_t size = ::getxattr(target.c_str(), name, nullptr, 0);
+        if (size < 0) continue;
+        value.resize(static_cast<size_t>(size));
+        const ssize_t got = ::getxattr(target.c_str(), name, value.data(), value.size());
+        if (got >= 0) ::fsetxattr(fd, name, value.data(), static_cast<size_t>(got), 0);
+    }
+}
+
 // Gives the temporary file the target's owner and permissions, or the requested mode.
 int ApplyMetadata(int fd, const std::optional<struct stat>& existing,
                   const TReplaceOptions& options) {
@@ -138,6 +161,10 @@ TStagedFile StageContents(const std::string& path, const std::string& action,
 
     int error = fill(staged.Fd.Get());
     if (error == 0) error = ApplyMetadata(staged.Fd.Get(), existing, options);
+    // Only a write that keeps the target's own metadata keeps its attributes too; a copy
+    // (options.Mode set) takes the metadata of its source.
+    if (error == 0 && existing && !options.Mode)
+        CopyExtendedAttributes(staged.Target, staged.Fd.Get());
     if (error != 0) ThrowFileError(action, staged.Target, error);
     return staged;
 }

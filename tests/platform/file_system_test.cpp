@@ -6,9 +6,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 #include "platform/AtomicFile.h"
@@ -240,6 +243,22 @@ TEST(WriteFileAtomically, ReplacesKeepingPermissionsAndLinks) {
     EXPECT_EQ(dir.Read("fresh.txt"), std::string("a\0b", 3));
     WriteFileAtomically(dir.File("fresh.txt"), "");
     EXPECT_EQ(dir.Read("fresh.txt"), "");
+}
+
+// The new file takes the old one's extended attributes (an access control list is one),
+// where the file system keeps them.
+TEST(WriteFileAtomically, KeepsExtendedAttributes) {
+    TempDir dir;
+    const std::string path = dir.Write("tagged.txt", "old");
+    const std::string value = "kept across the write";
+    if (::setxattr(path.c_str(), "user.kw.test", value.data(), value.size(), 0) != 0)
+        GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+    WriteFileAtomically(path, "new");
+    char read[64] = {};
+    const ssize_t got = ::getxattr(path.c_str(), "user.kw.test", read, sizeof read);
+    ASSERT_GE(got, 0) << std::strerror(errno);
+    EXPECT_EQ(std::string(read, static_cast<size_t>(got)), value);
+    EXPECT_EQ(dir.Read("tagged.txt"), "new");
 }
 
 TEST(WriteFileAtomically, FailuresLeaveTheOldFileAndNameIt) {
