@@ -135,6 +135,16 @@ class TRegExpr {
     // Bytes of stack a run may use before it gives up with reeTooComplex.
     void SetStackBudget(size_t bytes) { stackBudget_ = bytes; }
     static size_t DefaultStackBudget();
+    // The work one search may do before it gives up with reeTooComplex, like PCRE2's
+    // match limit: `base` steps plus `perByte` for each byte it searches, so a long text
+    // gets room in proportion and a runaway expression ends in seconds, not hours.
+    // A node step counts 1, a repeat or back-reference 1 per byte it compares.
+    void SetWorkBudget(uint64_t base, uint64_t perByte) {
+        workBase_ = base;
+        workPerByte_ = perByte;
+    }
+    static constexpr uint64_t DefaultWorkBase = 10'000'000;
+    static constexpr uint64_t DefaultWorkPerByte = 1'000;
 
     // The compiled program, for inspection (nullptr when not compiled).
     const regexpr::Program* CompiledProgram() const { return program_.get(); }
@@ -163,6 +173,7 @@ class TRegExpr {
         uint8_t pairSecond = 0;
         const std::atomic<bool>* abortFlag = nullptr;
         size_t stackBudget = 0;
+        uint64_t workBudget = UINT64_MAX;  // for one search, from its start position
     };
 
   private:
@@ -186,6 +197,8 @@ class TRegExpr {
     int errorPosition_ = 0;
     const std::atomic<bool>* abortFlag_ = nullptr;
     size_t stackBudget_;
+    uint64_t workBase_ = DefaultWorkBase;
+    uint64_t workPerByte_ = DefaultWorkPerByte;
     RunState run_;
 };
 

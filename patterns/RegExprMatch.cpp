@@ -4,9 +4,9 @@
 //
 // The node matcher recurses once per group bound, alternative, repeat count and loop
 // iteration along the path it is trying. Two limits keep any input from taking the
-// process down: the stack it may use is measured against a budget (reeTooComplex when
-// exceeded), and the abort flag is polled after every few thousand node steps or bytes
-// compared (reeAborted).
+// process down: the stack it may use is measured against a budget, and so is the work
+// one search does (reeTooComplex when either is exceeded); the abort flag is polled
+// after every few thousand node steps or bytes compared (reeAborted).
 
 #include <algorithm>
 #include <cstring>
@@ -105,6 +105,7 @@ class Matcher {
         if (work_ < nextPoll_) return;
         nextPoll_ = work_ + AbortPollInterval;
         PollAbort();
+        if (work_ > config_.workBudget) throw RunError{reeTooComplex};
     }
 
     void Enter() {
@@ -492,6 +493,10 @@ bool TRegExpr::SearchFrom(const uint8_t* s) {
     config.pairSecond = pairSecond_;
     config.abortFlag = abortFlag_;
     config.stackBudget = stackBudget_;
+    const auto searched = static_cast<uint64_t>(run_.end - s);
+    config.workBudget = searched > (UINT64_MAX - workBase_) / std::max<uint64_t>(workPerByte_, 1)
+                            ? UINT64_MAX
+                            : workBase_ + workPerByte_ * searched;
 
     const Program& p = *program_;
     const uint8_t* end = run_.end;

@@ -182,7 +182,7 @@ TEST_F(KwcliInput, RefusedWorkerThreadsEndTheJobWithTheReason) {
 // Ctrl-C, the end of the terminal and a request to terminate each abort the job: the
 // summary is printed and no temporary file is left behind.
 TEST_F(KwcliInput, InterruptHangUpAndTerminateAbortTheJob) {
-    tree_.Write("slow/big.txt", std::string(200000, 'a'));
+    tree_.Write("slow/big.txt", std::string(2000000, 'a'));  // a work budget of seconds
     for (const int signal : {SIGINT, SIGHUP, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         TempFolder tmp;

@@ -352,11 +352,48 @@ TEST(RegExprLimits, DeepRecursionIsAnErrorNotACrash) {
     EXPECT_THROW(re.CompileExpression(), ERegExpr);
 }
 
+// Former bug: expressions whose work grows with the square or the power of the text ran
+// for minutes or hours. The work budget ends them with reeTooComplex in about a second,
+// while a text of the same length with a match is still matched.
+TEST(RegExprLimits, RunawayWorkEndsAsTooComplex) {
+    test::TestProgramFolder folder({{1041, "too complex"}});
+    const struct {
+        const char* expression;
+        std::string text;
+    } runaways[] = {
+        {"(?i)x+y", std::string(100000, 'x')},             // no literal check without case
+        {"(?i)(a+)+b", std::string(100000, 'a')},          // exponential backtracking
+        {"(?i)(\\w+\\s?)+$", std::string(30, 'w') + "!"},  // nested repeats, short text
+    };
+    for (const auto& c : runaways) {
+        SCOPED_TRACE(c.expression);
+        TRegExpr re;
+        re.SetExpressionText(c.expression);
+        int code = 0;
+        try {
+            re.ExecText(c.text);
+        } catch (const ERegExpr& e) {
+            code = e.ErrorCode;
+        }
+        EXPECT_EQ(code, reeTooComplex);
+    }
+    TRegExpr re;
+    re.SetExpressionText("(?i)x+y");
+    EXPECT_TRUE(re.ExecText(std::string(100000, 'x') + "y"));
+    EXPECT_EQ(re.GroupLen(0), 100001);
+    // The budget is adjustable: a small one gives up on an ordinary search.
+    re.SetWorkBudget(1000, 0);
+    EXPECT_THROW(re.ExecText(std::string(2000, 'x')), ERegExpr);
+    re.SetWorkBudget(TRegExpr::DefaultWorkBase, TRegExpr::DefaultWorkPerByte);
+    EXPECT_FALSE(re.ExecText(std::string(2000, 'x')));
+}
+
 TEST(RegExprLimits, AbortStopsACatastrophicRun) {
     test::TestProgramFolder folder({{1042, "aborted"}});
     std::atomic<bool> aborted{false};
     TRegExpr re;
     re.SetAbortFlag(&aborted);
+    re.SetWorkBudget(UINT64_MAX, 0);      // only the abort may end this run
     re.SetExpressionText("(a|aa)*[cd]");  // exponential in the length of the a-run
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -150,7 +150,9 @@ std::string Outcome(const Row& row, const std::string& expected) {
         const Watchdog watchdog(aborted, std::chrono::milliseconds(row.perf ? 50 : 5000));
         if (!re.ExecText(row.subject)) return "n";
     } catch (const ERegExpr& e) {
-        if (e.ErrorCode == reeAborted) return "aborted";
+        // A runaway row ends by the watchdog's abort or, sooner, by the work budget.
+        if (e.ErrorCode == reeAborted || (row.perf && e.ErrorCode == reeTooComplex))
+            return "aborted";
         throw;
     }
     std::string out = "y";
