@@ -20,8 +20,6 @@
 
 namespace kw {
 
-namespace {}  // namespace
-
 // ---- Creation and end
 
 struct TThreadManager::TPreparedJob {
