@@ -16,8 +16,7 @@ std::string ErrorText(int error) {
 }
 
 void ThrowFileError(const std::string& action, const std::string& path, int error) {
-    std::string reason = ErrorText(error);
-    throw EFileError(action + " " + path + ": " + reason, path, reason, error);
+    throw EFileError(FileErrorText(action, path, error), path, ErrorText(error), error);
 }
 
 TFd::~TFd() {

@@ -16,6 +16,11 @@ namespace kw::detail {
 std::string ErrorText(int error);
 
 // Throws EFileError "<action> <path>: <reason>".
+// The identity of the file a stat record describes.
+inline TFileId FileIdOf(const struct stat& st) {
+    return TFileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 [[noreturn]] void ThrowFileError(const std::string& action, const std::string& path, int error);
 
 // Owns a file descriptor; closing an already closed one is a no-op.

@@ -152,7 +152,7 @@ std::optional<TFileInfo> GetFileInfo(const std::string& path) {
 std::optional<TFileId> GetFileId(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return TFileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return detail::FileIdOf(st);
 }
 
 std::string FileErrorText(const std::string& action, const std::string& path, int error) {
@@ -162,8 +162,7 @@ std::string FileErrorText(const std::string& action, const std::string& path, in
 std::optional<TFileStamp> GetFileStamp(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return TFileStamp{{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)},
-                      static_cast<uint64_t>(st.st_size),
+    return TFileStamp{detail::FileIdOf(st), static_cast<uint64_t>(st.st_size),
                       ModificationTime(st)};
 }
 

@@ -10,10 +10,13 @@
 #include <cerrno>
 #include <new>
 
+#include "platform/FileInternals.h"
+
 namespace kw {
 
 TMappedView::TOpenStatus TMappedView::Open(const std::string& path) {
     Close();
+    id_ = TFileId{};
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     // The usual case costs one open and one fstat; only a failure asks stat why.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -27,6 +30,7 @@ TMappedView::TOpenStatus TMappedView::Open(const std::string& path) {
         return S_ISDIR(info.st_mode) ? TOpenStatus::Missing : TOpenStatus::NotOpened;
     }
     fd_ = fd;
+    id_ = detail::FileIdOf(info);
     size_ = static_cast<uint64_t>(info.st_size);
     modifiedSeconds_ = static_cast<int64_t>(info.st_mtim.tv_sec);
     modifiedNanoseconds_ = static_cast<int64_t>(info.st_mtim.tv_nsec);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/FileSystem.h"
 #include "platform/MappingGuard.h"
 
 namespace kw {
@@ -42,6 +43,9 @@ class TMappedView {
     int64_t ModifiedSeconds() const { return modifiedSeconds_; }
     int64_t ModifiedNanoseconds() const { return modifiedNanoseconds_; }
     bool OwnerWritable() const { return ownerWritable_; }
+    // The identity of the file the last Open opened (empty when it opened none); it is
+    // kept after Close, so a file that failed to load can still be told apart.
+    const TFileId& Id() const { return id_; }
 
     // Makes all FileSize() bytes readable at Data() and closes the file handle;
     // the view stays valid until Close. False when nothing could be loaded (an
@@ -64,6 +68,7 @@ class TMappedView {
     static constexpr uint64_t KeptBuffer = 1u << 20;
 
     int fd_ = -1;
+    TFileId id_;
     uint64_t size_ = 0;
     int64_t modifiedSeconds_ = 0;
     int64_t modifiedNanoseconds_ = 0;

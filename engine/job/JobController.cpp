@@ -303,9 +303,12 @@ bool TThreadManager::IsListedArchive(const std::string& path) const {
 
 bool TThreadManager::FirstVisit(TVisit role, const std::string& path) {
     const std::optional<TFileId> id = GetFileId(path);
-    if (!id) return true;
+    return !id || FirstVisit(role, *id);
+}
+
+bool TThreadManager::FirstVisit(TVisit role, const TFileId& id) {
     std::lock_guard lock(visitLock_);
-    return visited_[static_cast<size_t>(role)].insert(*id).second;
+    return visited_[static_cast<size_t>(role)].insert(id).second;
 }
 
 void TThreadManager::AddArchives(const std::vector<std::string>& paths) {

@@ -1,7 +1,7 @@
 // The job controller (TThreadManager). It turns a job's four texts into masks,
 // folders and a pattern, starts the enumeration and search workers (TKWThread,
-// Worker.h), owns the queues between them and the results, and tells the main thread what happens
-// through the message port (JobMessages.h).
+// Worker.h), owns the queues between them and the results, and tells the main
+// thread what happens through the message port (JobMessages.h).
 //
 // How a front end runs a search:
 //   TQueueMessagePort port;  port.SetHandler(handler);
@@ -131,9 +131,11 @@ class TThreadManager {
     // ---- Worker thread: true the first time this job meets what `path` refers to in
     // that role, whatever link, repeated or nested folder led to it, so nothing is
     // walked, searched or replaced twice. A path that cannot be read counts as new: the
-    // step that reads it reports why it cannot.
+    // step that reads it reports why it cannot. The search worker asks with the
+    // identity of the file it opened, which costs no further look-up.
     enum class TVisit : uint8_t { Folder, File, Archive };
     bool FirstVisit(TVisit role, const std::string& path);
+    bool FirstVisit(TVisit role, const TFileId& id);
     // Worker thread, takes ArchiveLock: whether `path` is in this job's archive list, so
     // its members are searched and its own bytes must not be rewritten.
     bool IsListedArchive(const std::string& path) const;

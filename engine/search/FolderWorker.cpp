@@ -114,9 +114,9 @@ void TThreadFilter::AddMatchingFiles(const std::vector<TDirEntry>& entries) {
                 continue;
             taken[i] = true;
             if (IsFileExcluded(entry)) continue;
-            std::string path = CurrentFolder + entry.Name;
-            if (Manager->FirstVisit(TThreadManager::TVisit::File, path))
-                Batch.push_back(TZipFileRec{std::move(path), -1}.ToQueueLine());
+            // A file reached by two paths is searched once: the search worker tells by
+            // the identity of the file it opens.
+            Batch.push_back(TZipFileRec{CurrentFolder + entry.Name, -1}.ToQueueLine());
         }
     }
 }

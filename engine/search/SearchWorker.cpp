@@ -66,6 +66,10 @@ void TThreadMatch::SearchFile(const TZipFileRec& entry) {
         } catch (const EMapFileError&) {
             Map.Close();
         }
+        if (ArcIndex < 0 && !IsFirstVisit()) {
+            Map.Close();
+            return;  // reached before by another path (a link, a repeated folder)
+        }
         lines_.Reset(Map.Data(), Map.Size());
         Manager->CountFileSearched();
         Manager->ReportProgress(MatchList->FileName, archivePath_, Map.Size());
@@ -99,6 +103,11 @@ void TThreadMatch::SearchFile(const TZipFileRec& entry) {
     }
     Map.Close();
     if (!handedOver && !memberCopy.empty()) TryDeleteFile(memberCopy);
+}
+
+bool TThreadMatch::IsFirstVisit() {
+    const TFileId& id = Map.FileView().Id();
+    return id == TFileId{} || Manager->FirstVisit(TThreadManager::TVisit::File, id);
 }
 
 // The facts GetFileInfo would give for the file in view: a link's target was opened,

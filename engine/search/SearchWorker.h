@@ -27,6 +27,8 @@ class TThreadMatch : public TKWThread {
   private:
     void SearchFile(const TZipFileRec& entry);
     void TakeFileFacts();
+    // False when this job already searched the file in view under another path.
+    bool IsFirstVisit();
     void SearchPlain();
     void SearchRegExpr();
     void RecordMatch();
