@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int index = 1; index <= 6; ++index)
         re.SetModifierByIndex(index, modifiers >> (index - 1) & 1);
     // Small enough that the fuzzer's own deep inputs reach the limit quickly.
-    re.SetStackBudget(256 * 1024);
+    re.SetMemoryBudget(size_t{16} << 20);
     re.SetExpressionText(expression);
     try {
         re.CompileExpression();

@@ -61,21 +61,13 @@ int32_t PackGroupValue(size_t position, size_t length) {
 }  // namespace
 
 TRegExpr::TRegExpr()
-    : modifiers_(rmR | rmS | rmG), lineSeparators_("\r\n"), stackBudget_(DefaultStackBudget()) {
+    : modifiers_(rmR | rmS | rmG), lineSeparators_("\r\n") {
     for (int b = 0; b < 256; ++b) tables_.invertCase[b] = InvertCase(static_cast<uint8_t>(b));
     tables_.space = SetOf(DefaultSpaceChars);
     tables_.word = SetOf(DefaultWordChars);
 }
 
 TRegExpr::~TRegExpr() = default;
-
-size_t TRegExpr::DefaultStackBudget() {
-#ifdef _WIN32
-    return 640 * 1024;  // threads get 1 MB of stack there
-#else
-    return 4 * 1024 * 1024;  // of the usual 8 MB
-#endif
-}
 
 void TRegExpr::RaiseError(int code, int compilePos) {
     lastError_ = code;

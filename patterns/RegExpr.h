@@ -132,9 +132,10 @@ class TRegExpr {
     // Set from any thread. A run polls it after every few thousand node steps or bytes
     // compared and then raises reeAborted. nullptr: no flag.
     void SetAbortFlag(const std::atomic<bool>* flag) { abortFlag_ = flag; }
-    // Bytes of stack a run may use before it gives up with reeTooComplex.
-    void SetStackBudget(size_t bytes) { stackBudget_ = bytes; }
-    static size_t DefaultStackBudget();
+    // Bytes of backtrack stack a run may hold before it gives up with reeTooComplex. The
+    // stack is on the heap, so a run's depth does not depend on the thread's stack.
+    void SetMemoryBudget(size_t bytes) { memoryBudget_ = bytes; }
+    static constexpr size_t DefaultMemoryBudget = size_t{256} << 20;
     // The work one search may do before it gives up with reeTooComplex, like PCRE2's
     // match limit: `base` steps plus `perByte` for each byte it searches, so a long text
     // gets room in proportion and a runaway expression ends in seconds, not hours.
@@ -161,6 +162,7 @@ class TRegExpr {
         std::array<const uint8_t*, regexpr::MaxGroups + 1> groupEnd{};
         std::array<int32_t, regexpr::MaxLoopNesting> loopCount{};
         int loopLevel = 0;  // 0 = outside any loop; slot n is loopCount[n - 1]
+        std::vector<regexpr::BacktrackFrame> backtrack;  // kept between runs while small
         bool hasInput = false;
     };
 
@@ -172,7 +174,7 @@ class TRegExpr {
         uint8_t pairFirst = 0;
         uint8_t pairSecond = 0;
         const std::atomic<bool>* abortFlag = nullptr;
-        size_t stackBudget = 0;
+        size_t memoryBudget = DefaultMemoryBudget;
         uint64_t workBudget = UINT64_MAX;  // for one search, from its start position
     };
 
@@ -196,7 +198,7 @@ class TRegExpr {
     bool compiling_ = false;
     int errorPosition_ = 0;
     const std::atomic<bool>* abortFlag_ = nullptr;
-    size_t stackBudget_;
+    size_t memoryBudget_ = DefaultMemoryBudget;
     uint64_t workBase_ = DefaultWorkBase;
     uint64_t workPerByte_ = DefaultWorkPerByte;
     RunState run_;

@@ -2,10 +2,14 @@
 // start-up shortcuts (required literal, anchor, first byte, first-byte set) that choose
 // where a match is tried.
 //
-// The node matcher recurses once per group bound, alternative, repeat count and loop
-// iteration along the path it is trying. Two limits keep any input from taking the
-// process down: the stack it may use is measured against a budget, and so is the work
-// one search does (reeTooComplex when either is exceeded); the abort flag is polled
+// Every choice (an alternative, a repeat count, one more loop pass or leaving the loop)
+// pushes the choices not taken onto a backtrack stack on the heap, and every change of a
+// group bound, loop counter or loop level pushes the value it replaced, so a failure pops
+// back to the latest choice with the state it was taken in. The program runs to its end
+// node or fails as a whole: there is no return into a caller, so a match needs no stack
+// of the thread's at all. Two limits keep any input from taking the process down: the
+// backtrack stack is measured against a memory budget, and the work one search does
+// against a work budget (reeTooComplex when either is exceeded); the abort flag is polled
 // after every few thousand node steps or bytes compared (reeAborted).
 
 #include <algorithm>
@@ -31,6 +35,9 @@ constexpr size_t ScanPollInterval = 1 << 20;  // bytes scanned between two looks
 
 // Start sets up to this size are scanned for with memchr.
 constexpr int MaxScannedBytes = 3;
+
+// A backtrack stack larger than this is given back after the run.
+constexpr size_t KeptStackFrames = 1 << 14;
 
 // The members of `set` when it has 1..MaxScannedBytes of them (written to `bytes`),
 // else 0.
@@ -61,14 +68,7 @@ const uint8_t* FindAnyOf(const uint8_t* from, const uint8_t* to, const uint8_t* 
     return nullptr;
 }
 
-inline const char* FrameAddress() {
-#if defined(__GNUC__) || defined(__clang__)
-    return static_cast<const char*>(__builtin_frame_address(0));
-#else
-    volatile char probe = 0;
-    return const_cast<const char*>(&probe);
-#endif
-}
+using Frame = BacktrackFrame;
 
 class Matcher {
   public:
@@ -77,7 +77,13 @@ class Matcher {
           groupCount_(program.groupCount),
           config_(config),
           st_(state),
-          stackBase_(FrameAddress()) {}
+          frames_(state.backtrack),
+          maxFrames_(std::max<size_t>(config.memoryBudget / sizeof(Frame), 1)) {}
+
+    // Gives back a stack that grew large in this run.
+    ~Matcher() {
+        if (frames_.size() > KeptStackFrames) std::vector<Frame>().swap(frames_);
+    }
 
     // One attempt at p: all group bounds unset, then the program from its first node.
     // Groups above the program's count are never set, so they stay unset from the start
@@ -87,7 +93,8 @@ class Matcher {
         std::fill_n(st_.groupEnd.begin() + 1, groupCount_, nullptr);
         st_.pos = p;
         st_.loopLevel = 0;
-        if (!Match(code_ + 1)) return false;
+        depth_ = 0;
+        if (!Run(code_ + 1)) return false;
         st_.groupStart[0] = p;
         st_.groupEnd[0] = st_.pos;
         return true;
@@ -108,11 +115,17 @@ class Matcher {
         if (work_ > config_.workBudget) throw RunError{reeTooComplex};
     }
 
-    void Enter() {
-        Tick(1);
-        const char* here = FrameAddress();
-        const size_t used = here < stackBase_ ? stackBase_ - here : here - stackBase_;
-        if (used > config_.stackBudget) throw RunError{reeTooComplex};
+    // The stack is frames_[0, depth_); frames_ only grows, so a push rarely allocates.
+    // A push may move the frames: no reference to one is kept across it.
+    void Push(const Frame& frame) {
+        if (depth_ == frames_.size()) Grow();
+        frames_[depth_++] = frame;
+    }
+
+    // Grows the stack by doubling, never past the memory budget.
+    void Grow() {
+        if (frames_.size() >= maxFrames_) throw RunError{reeTooComplex};
+        frames_.resize(std::min(maxFrames_, std::max<size_t>(64, frames_.size() * 2)));
     }
 
     bool IsSeparator(uint8_t c) const { return config_.lineSeparators.Has(c); }
@@ -137,15 +150,21 @@ class Matcher {
         return !(p > st_.start && PairAt(p - 1));
     }
 
+    bool Run(const uint8_t* node);
+    const uint8_t* Backtrack();
     bool MatchOne(const uint8_t* node);
-    bool Match(const uint8_t* node);
-    bool MatchBranch(const uint8_t* node);
-    bool MatchGroupBound(const uint8_t* node, const uint8_t* next);
-    bool MatchRepeat(const uint8_t* node, const uint8_t* next);
-    bool TryRepeatCount(const uint8_t* at, int required, const uint8_t* next);
+    void SetGroupBound(uint8_t kind);
+    bool StartRepeat(const uint8_t* node, const uint8_t* next);
+    struct RepeatEnd {
+        const uint8_t* at;  // nullptr: no end left
+        bool more;          // ends are left after it
+    };
+    RepeatEnd TakeRepeatEnd(Frame& repeat) const;
     size_t CountRepeats(const uint8_t* repeated, size_t min, size_t max, size_t& unit) const;
-    bool MatchLoopEntry(const uint8_t* next);
-    bool MatchLoop(const uint8_t* node, const uint8_t* next);
+    void EnterLoop();
+    const uint8_t* StepLoop(const uint8_t* node, const uint8_t* next);
+    const uint8_t* PassThroughBody(int level, int32_t count, const uint8_t* body);
+    const uint8_t* LeaveLoop(int level, const uint8_t* next);
     bool BackRefBounds(uint8_t group, const uint8_t*& from, size_t& length) const;
     bool MatchBackRef(uint8_t group, bool ignoreCase);
 
@@ -153,7 +172,9 @@ class Matcher {
     int groupCount_;
     const TRegExpr::RunConfig& config_;
     TRegExpr::RunState& st_;
-    const char* stackBase_;
+    std::vector<Frame>& frames_;
+    size_t depth_ = 0;
+    size_t maxFrames_;
     uint64_t work_ = 0;
     uint64_t nextPoll_ = AbortPollInterval;
 };
@@ -224,19 +245,23 @@ bool Matcher::MatchOne(const uint8_t* node) {
     }
 }
 
-// The rest of the program from node on.
-bool Matcher::Match(const uint8_t* node) {
-    Enter();
+// The program from node on to its end, or false when no choice left on the stack leads
+// there.
+bool Matcher::Run(const uint8_t* node) {
     for (;;) {
         if (node == nullptr) throw RunError{reeNoEndOfProgram};
         const uint8_t kind = node[0];
         const uint8_t* next = NextNode(node);
+        bool matched = true;
         switch (kind) {
             case nkEnd:
                 return true;
             case nkBranch:
-                if (next != nullptr && next[0] == nkBranch) return MatchBranch(node);
-                next = Operand(node);  // a single alternative: go on into it
+                if (next != nullptr && next[0] == nkBranch) {
+                    Tick(1);
+                    Push({.kind = Frame::Branch, .node = next, .pos = st_.pos});
+                }
+                next = Operand(node);  // the first alternative
                 break;
             case nkStar:
             case nkPlus:
@@ -244,12 +269,15 @@ bool Matcher::Match(const uint8_t* node) {
             case nkLazyStar:
             case nkLazyPlus:
             case nkLazyCounted:
-                return MatchRepeat(node, next);
+                matched = StartRepeat(node, next);
+                break;
             case nkLoopEntry:
-                return MatchLoopEntry(next);
+                EnterLoop();
+                break;
             case nkLoop:
             case nkLazyLoop:
-                return MatchLoop(node, next);
+                next = StepLoop(node, next);
+                break;
             case nkInputStart:
             case nkInputEnd:
             case nkAny:
@@ -268,37 +296,102 @@ bool Matcher::Match(const uint8_t* node) {
             case nkLineStart:
             case nkLineEnd:
             case nkAnyButSep:
-                if (!MatchOne(node)) return false;
+                matched = MatchOne(node);
                 break;
             default:
-                if (IsGroupOpen(kind) || IsGroupClose(kind)) return MatchGroupBound(node, next);
-                throw RunError{reeCorruptNodeKind};
+                if (!IsGroupOpen(kind) && !IsGroupClose(kind)) throw RunError{reeCorruptNodeKind};
+                SetGroupBound(kind);
+                break;
         }
-        node = next;
+        node = matched ? next : Backtrack();
+        if (node == nullptr) return false;
     }
 }
 
-// A chain of alternatives: each in order from the same position until one matches the
-// rest of the program.
-bool Matcher::MatchBranch(const uint8_t* node) {
-    const uint8_t* saved = st_.pos;
-    for (const uint8_t* b = node; b != nullptr && b[0] == nkBranch; b = NextNode(b)) {
-        st_.pos = saved;
-        if (Match(Operand(b))) return true;
+// Takes the repeat's next end after which the rest may match (its first byte, when
+// known, decides without a try) and moves the frame on past it.
+inline Matcher::RepeatEnd Matcher::TakeRepeatEnd(Frame& repeat) const {
+    const bool greedy = repeat.kind == Frame::RepeatGreedy;
+    for (;;) {
+        const uint8_t* at = repeat.pos;
+        const bool more = at != repeat.last;
+        if (more) repeat.pos = greedy ? at - repeat.unit : at + repeat.unit;
+        if (repeat.value < 0 || (at < st_.end && *at == repeat.value)) return {at, more};
+        if (!more) return {nullptr, false};
     }
-    st_.pos = saved;
-    return false;
 }
 
-bool Matcher::MatchGroupBound(const uint8_t* node, const uint8_t* next) {
-    const bool open = IsGroupOpen(node[0]);
-    const int n = open ? node[0] - nkOpenBase : node[0] - nkCloseBase;
+// Puts back what the failed attempt changed and takes the latest choice left: the node
+// it goes on at, or nullptr when there is none.
+const uint8_t* Matcher::Backtrack() {
+    while (depth_ > 0) {
+        Frame& frame = frames_[depth_ - 1];
+        switch (frame.kind) {
+            case Frame::UndoStart:
+                st_.groupStart[frame.index] = frame.node;
+                break;
+            case Frame::UndoEnd:
+                st_.groupEnd[frame.index] = frame.node;
+                break;
+            case Frame::UndoCount:
+                st_.loopCount[frame.index] = frame.value;
+                break;
+            case Frame::UndoLevel:
+                st_.loopLevel = frame.value;
+                break;
+            case Frame::Branch: {
+                // The frame stays for the alternatives after this one.
+                Tick(1);
+                st_.pos = frame.pos;
+                const uint8_t* alternative = frame.node;
+                const uint8_t* after = NextNode(alternative);
+                if (after != nullptr && after[0] == nkBranch) {
+                    frame.node = after;
+                } else {
+                    --depth_;
+                }
+                return Operand(alternative);
+            }
+            case Frame::RepeatGreedy:
+            case Frame::RepeatLazy: {
+                const RepeatEnd end = TakeRepeatEnd(frame);
+                const uint8_t* next = frame.node;
+                if (!end.more) --depth_;
+                if (end.at == nullptr) continue;
+                Tick(1);
+                st_.pos = end.at;
+                return next;
+            }
+            case Frame::LoopRest: {
+                const int level = frame.index;
+                const uint8_t* next = frame.node;
+                st_.pos = frame.pos;
+                --depth_;
+                return LeaveLoop(level, next);
+            }
+            case Frame::LoopBody: {
+                const int level = frame.index;
+                const int32_t count = frame.value;
+                const uint8_t* body = frame.node;
+                st_.pos = frame.pos;
+                --depth_;
+                return PassThroughBody(level, count, body);
+            }
+        }
+        --depth_;
+    }
+    return nullptr;
+}
+
+void Matcher::SetGroupBound(uint8_t kind) {
+    Tick(1);
+    const bool open = IsGroupOpen(kind);
+    const int n = open ? kind - nkOpenBase : kind - nkCloseBase;
     const uint8_t*& bound = open ? st_.groupStart[n] : st_.groupEnd[n];
-    const uint8_t* old = bound;
+    Push({.kind = open ? Frame::UndoStart : Frame::UndoEnd,
+          .index = static_cast<int16_t>(n),
+          .node = bound});
     bound = st_.pos;
-    if (Match(next)) return true;
-    bound = old;
-    return false;
 }
 
 bool Matcher::BackRefBounds(uint8_t group, const uint8_t*& from, size_t& length) const {
@@ -383,19 +476,9 @@ size_t Matcher::CountRepeats(const uint8_t* repeated, size_t min, size_t max, si
     }
 }
 
-// Tries the rest of the program after a repeat that ended at `at`.
-bool Matcher::TryRepeatCount(const uint8_t* at, int required, const uint8_t* next) {
-    if (required >= 0 && (at >= st_.end || *at != required)) return false;
-    st_.pos = at;
-    const auto savedCounts = st_.loopCount;
-    const int savedLevel = st_.loopLevel;
-    if (Match(next)) return true;
-    st_.loopCount = savedCounts;
-    st_.loopLevel = savedLevel;
-    return false;
-}
-
-bool Matcher::MatchRepeat(const uint8_t* node, const uint8_t* next) {
+// Counts the repetitions at the position and takes the first count to try.
+bool Matcher::StartRepeat(const uint8_t* node, const uint8_t* next) {
+    Tick(1);
     const uint8_t kind = node[0];
     const uint8_t* repeated = Operand(node);
     size_t min = 0, max = UnboundedRepeat;
@@ -405,81 +488,81 @@ bool Matcher::MatchRepeat(const uint8_t* node, const uint8_t* next) {
         max = static_cast<size_t>(std::max(0, ReadInt32(repeated + 4)));
         repeated += 8;
     }
-    const int required = next != nullptr && next[0] == nkLiteral ? Operand(next)[0] : -1;
-    const uint8_t* from = st_.pos;
     size_t unit;
     const size_t count = CountRepeats(repeated, min, max, unit);
     Tick(count * unit);
     if (count < min) return false;
-    if (kind == nkStar || kind == nkPlus || kind == nkCounted) {
-        for (size_t k = count + 1; k-- > min;) {
-            if (TryRepeatCount(from + k * unit, required, next)) return true;
-        }
-    } else {
-        for (size_t k = min; k <= count; ++k) {
-            if (TryRepeatCount(from + k * unit, required, next)) return true;
-        }
-    }
-    st_.pos = from;
-    return false;
+    const bool greedy = kind == nkStar || kind == nkPlus || kind == nkCounted;
+    const uint8_t* least = st_.pos + min * unit;
+    const uint8_t* most = st_.pos + count * unit;
+    Frame repeat{.kind = greedy ? Frame::RepeatGreedy : Frame::RepeatLazy,
+                 .value = next != nullptr && next[0] == nkLiteral ? Operand(next)[0] : -1,
+                 .node = next,
+                 .pos = greedy ? most : least,
+                 .last = greedy ? least : most,
+                 .unit = unit};
+    const RepeatEnd end = TakeRepeatEnd(repeat);
+    if (end.at == nullptr) return false;
+    if (end.more) Push(repeat);
+    Tick(1);
+    st_.pos = end.at;
+    return true;
 }
 
-bool Matcher::MatchLoopEntry(const uint8_t* next) {
-    if (st_.loopLevel >= MaxLoopNesting) throw RunError{reeLoopsTooDeep};
+void Matcher::EnterLoop() {
+    Tick(1);
     const int level = st_.loopLevel;
-    const int32_t oldCount = st_.loopCount[level];
-    const uint8_t* saved = st_.pos;
+    if (level >= MaxLoopNesting) throw RunError{reeLoopsTooDeep};
+    Push({.kind = Frame::UndoLevel, .value = level});
+    Push({.kind = Frame::UndoCount,
+          .index = static_cast<int16_t>(level),
+          .value = st_.loopCount[level]});
     st_.loopLevel = level + 1;
     st_.loopCount[level] = 0;
-    const bool matched = Match(next);
-    st_.loopLevel = level;
-    if (!matched) {
-        st_.loopCount[level] = oldCount;
-        st_.pos = saved;
-    }
-    return matched;
 }
 
 // A loop node: one more pass through the body, or on to the rest of the program, in the
-// order the loop's greed asks for. Every path that fails puts back the position, the
-// level and this loop's counter, so a deeper attempt that reused the slot leaves no trace.
-bool Matcher::MatchLoop(const uint8_t* node, const uint8_t* next) {
+// order the loop's greed asks for; the other way is left on the stack.
+const uint8_t* Matcher::StepLoop(const uint8_t* node, const uint8_t* next) {
     const int level = st_.loopLevel;
     if (level == 0) throw RunError{reeLoopOutsideLoop};
     const uint8_t* op = Operand(node);
     const int32_t min = ReadInt32(op);
     const int32_t max = ReadInt32(op + 4);
     const uint8_t* body = node - ReadInt32(op + 8);
-    int32_t& counter = st_.loopCount[level - 1];
-    const int32_t count = counter;
-    const uint8_t* saved = st_.pos;
+    const int32_t count = st_.loopCount[level - 1];
 
-    auto tryBody = [&]() {
-        counter = count + 1;
-        const bool matched = Match(body);
-        st_.loopLevel = level;
-        st_.loopCount[level - 1] = matched ? st_.loopCount[level - 1] : count;
-        if (!matched) st_.pos = saved;
-        return matched;
-    };
-    auto tryRest = [&]() {
-        st_.loopLevel = level - 1;
-        const bool matched = Match(next);
-        st_.loopLevel = level;
-        if (!matched) {
-            st_.loopCount[level - 1] = count;
-            st_.pos = saved;
-        }
-        return matched;
-    };
-
-    if (count < min) return tryBody();
+    if (count < min) return PassThroughBody(level, count, body);
     if (node[0] == nkLoop) {
-        if (count < max && tryBody()) return true;
-        return tryRest();
+        if (count >= max) return LeaveLoop(level, next);
+        Push({.kind = Frame::LoopRest,
+              .index = static_cast<int16_t>(level),
+              .node = next,
+              .pos = st_.pos});
+        return PassThroughBody(level, count, body);
     }
-    if (tryRest()) return true;
-    return count < max && tryBody();
+    if (count < max) {
+        Push({.kind = Frame::LoopBody,
+              .index = static_cast<int16_t>(level),
+              .value = count,
+              .node = body,
+              .pos = st_.pos});
+    }
+    return LeaveLoop(level, next);
+}
+
+const uint8_t* Matcher::PassThroughBody(int level, int32_t count, const uint8_t* body) {
+    Tick(1);
+    Push({.kind = Frame::UndoCount, .index = static_cast<int16_t>(level - 1), .value = count});
+    st_.loopCount[level - 1] = count + 1;
+    return body;
+}
+
+const uint8_t* Matcher::LeaveLoop(int level, const uint8_t* next) {
+    Tick(1);
+    Push({.kind = Frame::UndoLevel, .value = level});
+    st_.loopLevel = level - 1;
+    return next;
 }
 
 }  // namespace
@@ -492,7 +575,7 @@ bool TRegExpr::SearchFrom(const uint8_t* s) {
     config.pairFirst = pairFirst_;
     config.pairSecond = pairSecond_;
     config.abortFlag = abortFlag_;
-    config.stackBudget = stackBudget_;
+    config.memoryBudget = memoryBudget_;
     const auto searched = static_cast<uint64_t>(run_.end - s);
     config.workBudget = searched > (UINT64_MAX - workBase_) / std::max<uint64_t>(workPerByte_, 1)
                             ? UINT64_MAX

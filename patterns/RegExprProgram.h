@@ -122,6 +122,32 @@ struct Program {
     }
 };
 
+// One entry of the matcher's backtrack stack, which lives on the heap so the depth of a
+// match is bounded by a memory budget instead of the thread's stack: an alternative still
+// to try, or a value to put back when the attempt that changed it fails.
+struct BacktrackFrame {
+    enum Kind : uint8_t {
+        Branch,        // the alternative `node` from `pos`
+        RepeatGreedy,  // a repeat's ends from `pos` down to `last`, `unit` bytes apart,
+        RepeatLazy,    // or up to it, each followed by `node`; `value`: the byte `node`
+                       // must start with, or -1
+        LoopRest,      // leave the loop at level `index` from `pos` and go on at `node`
+        LoopBody,      // one more pass from `pos` through the body `node` of the loop at
+                       // level `index`, whose counter was `value`
+        UndoStart,     // group `index`'s start was `node`
+        UndoEnd,       // group `index`'s end was `node`
+        UndoCount,     // loop counter `index` was `value`
+        UndoLevel,     // the loop level was `value`
+    };
+    Kind kind;
+    int16_t index = 0;
+    int32_t value = 0;
+    const uint8_t* node = nullptr;
+    const uint8_t* pos = nullptr;
+    const uint8_t* last = nullptr;
+    size_t unit = 0;
+};
+
 // A compile error: the code and the 0-based offset of the parse position.
 struct CompileError {
     int code;

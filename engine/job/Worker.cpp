@@ -13,11 +13,11 @@ TKWThread::~TKWThread() {
 }
 
 void TKWThread::Start() {
-    thread_ = std::thread([this] { Run(); });
+    thread_.Start([this] { Run(); });
 }
 
 void TKWThread::Join() {
-    if (thread_.joinable()) thread_.join();
+    thread_.Join();
 }
 
 void TKWThread::Run() {

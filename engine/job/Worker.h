@@ -7,16 +7,17 @@
 #include <atomic>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "platform/Thread.h"
 
 namespace kw {
 
 class TThreadManager;
 
-// A worker: a std::thread owned by this object. The thread never deletes its
-// object; its last act is to hand its end to the main thread (through the port),
-// where the controller runs the matching ...WorkerEnded step and later joins and
-// deletes it.
+// A worker: a thread owned by this object, with a stack of a fixed size whatever the
+// system's limit. The thread never deletes its object; its last act is to hand its end
+// to the main thread (through the port), where the controller runs the matching
+// ...WorkerEnded step and later joins and deletes it.
 class TKWThread {
   public:
     explicit TKWThread(TThreadManager& manager) : Manager(&manager) {}
@@ -54,7 +55,7 @@ class TKWThread {
   private:
     void Run();
 
-    std::thread thread_;
+    TThread thread_;
     std::atomic<bool> terminated_{false};
     std::string failure_;
 };

@@ -161,22 +161,28 @@ TEST_F(KwcliInput, HelpPrintsTheUsage) {
 
 // An expression that backtracks for minutes over one file: Ctrl-C must end the job
 // cleanly (the abort reaches the running match), with exit status 2.
-// The system refuses every worker thread when no thread stack can be had (a stack
-// limit far beyond memory, as `ulimit -s 100000000` sets): the job ends at once with
-// the reason and exit status 2, instead of waiting forever for workers that never ran.
+// The system refuses every worker thread when no memory is left for a thread's stack:
+// the job ends at once with the reason and exit status 2, instead of waiting forever for
+// workers that never ran. Workers ask for a stack of their own size, so the stack limit
+// cannot refuse them; the address space limit can. The least limit under which kwcli
+// loads and starts leaves no room for a worker's stack. Sanitizers reserve far more address
+// space than any such limit allows.
 TEST_F(KwcliInput, RefusedWorkerThreadsEndTheJobWithTheReason) {
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_STACK, &old), 0);
-    rlimit huge = old;
-    huge.rlim_cur = rlim_t{100'000'000} * 1024;
-    if (old.rlim_max != RLIM_INFINITY && old.rlim_max < huge.rlim_cur) {
-        GTEST_SKIP() << "the stack limit cannot be raised that far here";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
+#endif
+    const std::string prlimit = "/usr/bin/prlimit";  // util-linux: limits kwcli alone
+    if (!std::filesystem::exists(prlimit)) GTEST_SKIP() << "no " << prlimit;
+    std::optional<TKwcliRun> loaded;
+    for (int megabytes = 16; megabytes <= 512 && !loaded; megabytes += 2) {
+        const std::string limit = "--as=" + std::to_string(megabytes << 20);
+        TKwcliRun run = RunKwcli({limit, KwcliPath(), "needle", root_}, "", prlimit);
+        // 127: the loader gave up; -1: no memory even for the first allocation.
+        if (run.Status != 127 && run.Status != -1) loaded = std::move(run);
     }
-    ASSERT_EQ(::setrlimit(RLIMIT_STACK, &huge), 0);  // inherited by kwcli only
-    const TKwcliRun run = RunKwcli({"needle", root_});
-    ::setrlimit(RLIMIT_STACK, &old);
-    EXPECT_EQ(run.Status, 2) << run.Err;
-    EXPECT_NE(run.Err.find("could not be started"), std::string::npos) << run.Err;
+    ASSERT_TRUE(loaded) << "kwcli did not load under any limit tried";
+    EXPECT_EQ(loaded->Status, 2) << loaded->Err;
+    EXPECT_NE(loaded->Err.find("could not be started"), std::string::npos) << loaded->Err;
 }
 
 // Ctrl-C, the end of the terminal and a request to terminate each abort the job: the

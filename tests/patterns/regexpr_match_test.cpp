@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "patterns/RegExpr.h"
+#include "platform/Thread.h"
 #include "tests/support/TestSettings.h"
 
 namespace kw {
@@ -319,32 +320,68 @@ TEST(RegExprExec, RunErrors) {
     EXPECT_TRUE(re.ExecText("aa"));
 }
 
-TEST(RegExprLimits, DeepRecursionIsAnErrorNotACrash) {
+// Former bug: the matcher recursed on the thread's stack once per repetition, so a
+// long line crashed a thread with a small stack (2 MB under `ulimit -s unlimited`) or
+// was given up as too complex. The backtrack stack is on the heap now: deep matches
+// succeed, and only its memory budget or the work budget ends a run.
+TEST(RegExprLimits, DeepMatchesNeedNoThreadStack) {
+    test::TestProgramFolder folder({{1041, "too complex"}});
+    const std::string as(100000, 'a');
+    std::string abs;
+    for (int i = 0; i < 20000; ++i) abs += "ab";
+    const struct {
+        const char* expression;
+        const std::string& text;
+        int64_t length;  // of the first match; -1: none
+    } deep[] = {
+        {"(ab)+", abs, 40000},     {"(a){1,}?$", as, 100000}, {"(a|b)*$", as, 100000},
+        {"(a|aa)+?$", as, 100000}, {"((a)|b)*", abs, 40000},  {"(a)*b", as + "b", 100001},
+        {"a*b|a+$", as, 100000},
+    };
+    // A thread with a stack of 256 KB runs them as well as the main thread does.
+    TThread small;
+    small.Start(
+        [&] {
+            for (const auto& c : deep) {
+                SCOPED_TRACE(c.expression);
+                TRegExpr re;
+                re.SetExpressionText(c.expression);
+                try {
+                    EXPECT_EQ(re.ExecText(c.text), c.length >= 0);
+                    EXPECT_EQ(re.GroupLen(0), c.length);
+                } catch (const ERegExpr& e) {
+                    ADD_FAILURE() << "error " << e.ErrorCode;
+                }
+            }
+        },
+        256 * 1024);
+    small.Join();
+}
+
+TEST(RegExprLimits, MemoryBudgetEndsADeepRunAsTooComplex) {
     test::TestProgramFolder folder({{1041, "too complex"}});
     const std::string text(100000, 'a');
     TRegExpr re;
-    for (const char* expression :
-         {"(a|aa)*[bc]", "(a|b)*\\d", "(a)+\\d", "(ab|a)*?\\d", "(a){1,}?$"}) {
+    re.SetMemoryBudget(1 << 20);
+    for (const char* expression : {"(a|aa)*[bc]", "(a|b)*\\d", "(a)+\\d", "(a){1,}?$"}) {
         SCOPED_TRACE(expression);
         re.SetExpressionText(expression);
+        int code = 0;
         try {
-            EXPECT_FALSE(re.ExecText(text));
-            ADD_FAILURE() << "expected the stack budget to run out";
+            re.ExecText(text);
         } catch (const ERegExpr& e) {
-            EXPECT_EQ(e.ErrorCode, reeTooComplex);
+            code = e.ErrorCode;
             EXPECT_EQ(e.Message(), "too complex");
         }
+        EXPECT_EQ(code, reeTooComplex);
         EXPECT_EQ(re.GroupPos(0), -1);
     }
-    // Flat repeats of single bytes do not recurse per byte.
+    // Flat repeats of single bytes push one frame whatever their count.
     re.SetExpressionText("a*b|a+$");
     ASSERT_TRUE(re.ExecText(text));
     EXPECT_EQ(re.GroupLen(0), 100000);
-    // The same object runs on after the error, and a small budget is honoured.
+    // The same object runs on after the error.
     re.SetExpressionText("(a)*");
-    re.SetStackBudget(16 * 1024);
-    EXPECT_THROW(re.ExecText(text.substr(0, 2000)), ERegExpr);
-    re.SetStackBudget(TRegExpr::DefaultStackBudget());
     EXPECT_TRUE(re.ExecText(text.substr(0, 500)));
     EXPECT_EQ(re.GroupLen(0), 500);
     // Nested empty-capable loops are refused when compiling.
