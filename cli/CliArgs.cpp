@@ -208,8 +208,10 @@ std::string CliUsage() {
            "                5 read-only, skipped (see --read-only)\n"
            "                6 no backup could be made, so the file was not changed\n"
            "                9 error: the reason follows on standard error\n"
-           "        a summary on standard error.\n"
-           "exit status: 0 found, 1 nothing found, 2 input error or failure.\n";
+           "        a summary on standard error, after PATH: REASON for each file or folder\n"
+           "        that could not be searched.\n"
+           "exit status: 0 found, 1 nothing found, 2 input error or failure, or some file\n"
+           "             or folder could not be searched (also when others matched).\n";
 }
 
 }  // namespace kw

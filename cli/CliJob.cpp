@@ -134,6 +134,10 @@ void ReportSummary(std::FILE* err, const TThreadManager& manager, const TResultP
         TextSearchSummary, {printer.Hits(), int64_t{printer.Files()}, manager.ElapsedText(),
                             int64_t{manager.FilesSearched()}, int64_t{manager.ReplacedCount()}});
     std::fprintf(err, "%s\n", summary.c_str());
+    if (manager.SkippedCount() > 0) {
+        std::fprintf(err, "%s\n",
+                     LangTextFmt(TextSkippedSummary, {int64_t{manager.SkippedCount()}}).c_str());
+    }
 }
 
 // Runs the prepared job to its end; Ctrl-C aborts it and waits for its workers.
@@ -252,6 +256,10 @@ int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
                 printer->Found(*result, PrintedPath(manager, *result));
             // A member's extracted copy is ours now, and nothing reads it again.
             if (!message.Text.empty()) TryDeleteFile(message.Text);
+        } else if (message.Msg == WM_FILE_SKIPPED) {
+            // As grep does: each file that could not be searched, with the reason.
+            const auto skipped = manager.SkippedFile(static_cast<int>(message.WParam));
+            std::fprintf(err, "kwcli: %s: %s\n", skipped.Path.c_str(), skipped.Reason.c_str());
         } else if (message.Msg == WM_JOB_END) {
             ended = true;
             jobAborted = message.LParam != 0;
@@ -297,7 +305,8 @@ int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
     ReportSummary(err, manager, *printer, aborted);
     WriteLog(err, manager, args.Flags);
     if (!written) std::fprintf(err, "kwcli: writing the results failed\n");
-    if (aborted || !written || !allReplaced) return ExitFailure;
+    // A file that could not be searched makes the answer incomplete, matches or not.
+    if (aborted || !written || !allReplaced || manager.SkippedCount() > 0) return ExitFailure;
     return printer->Files() > 0 ? ExitFound : ExitNothingFound;
 }
 

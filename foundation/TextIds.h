@@ -101,6 +101,15 @@ enum : int {
     TextDamagedHeader = 25003,       // archive
     TextArchiveError = 25004,        // file, archive, volume id, reason
     TextArchiveNotReplaced = 25005,  // archive
+
+    // Files and folders a job could not search.
+    TextNotSearched = 25006,     // path, reason
+    TextSkippedSummary = 25007,  // count
+    TextChangedWhileRead = 25008,
+    TextFileNotRead = 25009,
+    TextFileTooBig = 25010,
+    TextNotARegularFile = 25011,
+    TextSkippedMore = 25012,  // count left out
     TextNotAnArchive = 25242,
 };
 

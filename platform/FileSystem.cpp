@@ -155,6 +155,10 @@ std::optional<TFileId> GetFileId(const std::string& path) {
     return detail::FileIdOf(st);
 }
 
+std::string FileErrorReason(int error) {
+    return detail::ErrorText(error);
+}
+
 std::string FileErrorText(const std::string& action, const std::string& path, int error) {
     return action + " " + path + ": " + detail::ErrorText(error);
 }

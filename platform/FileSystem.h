@@ -83,6 +83,9 @@ std::optional<TFileStamp> GetFileStamp(const std::string& path);
 // after it was read.
 constexpr int ErrorChangedWhileWriting = -1;
 
+// The system's words for error number `error`, as EFileError gives them in Reason.
+std::string FileErrorReason(int error);
+
 // The message of a refused file operation as EFileError words it:
 // "<action> <path>: <reason>".
 std::string FileErrorText(const std::string& action, const std::string& path, int error);

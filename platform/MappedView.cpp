@@ -17,11 +17,13 @@ namespace kw {
 TMappedView::TOpenStatus TMappedView::Open(const std::string& path) {
     Close();
     id_ = TFileId{};
+    openError_ = 0;
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     // The usual case costs one open and one fstat; only a failure asks stat why.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat info {};
     if (fd < 0) {
+        openError_ = errno;
         const bool exists = ::stat(path.c_str(), &info) == 0;
         return exists && !S_ISDIR(info.st_mode) ? TOpenStatus::NotOpened : TOpenStatus::Missing;
     }

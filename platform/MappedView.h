@@ -36,6 +36,9 @@ class TMappedView {
     // Opens the file for reading without waiting on it (a FIFO or device is
     // refused, never blocked on). Closes whatever was open before.
     TOpenStatus Open(const std::string& path);
+    // Why the last Open did not open the file: the system's error number, or 0 when it
+    // opened it or found something else than a regular file.
+    int OpenError() const { return openError_; }
     uint64_t FileSize() const { return size_; }
     // Facts of the opened file (of the file a link points to), taken when it was
     // opened: the modification time in seconds and nanoseconds since 1970, and
@@ -73,6 +76,7 @@ class TMappedView {
     int64_t modifiedSeconds_ = 0;
     int64_t modifiedNanoseconds_ = 0;
     bool ownerWritable_ = false;
+    int openError_ = 0;
     const char* data_ = nullptr;
     std::unique_ptr<char[]> buffer_;  // holds small files
     uint64_t bufferSize_ = 0;

@@ -27,6 +27,7 @@ namespace kw {
 namespace {
 
 constexpr size_t FoundFilesBatch = 16;
+constexpr size_t MaxSkippedFilesShown = 10;  // in the end report; the log has them all
 constexpr int ColumnWidths[ResultColumnCount] = {100, 170, 60, 110, 80, 60};
 
 QString Q(const std::string& text) {
@@ -306,6 +307,10 @@ void TResultsPane::JobEnded(int kind, bool aborted) {
         LangTextFmt(TextJobSummary, {manager_.TotalMatches(), int64_t{manager_.ResultCount()},
                                      manager_.ElapsedText(), int64_t{manager_.FilesSearched()},
                                      int64_t{manager_.ReplacedCount()}});
+    if (manager_.SkippedCount() > 0) {
+        lastJobSummary_ +=
+            "; " + LangTextFmt(TextSkippedSummary, {int64_t{manager_.SkippedCount()}});
+    }
     SetListHint(Q(lastJobSummary_));
     jobRunning_ = false;
     if (statusBar_) {
@@ -351,9 +356,13 @@ void TResultsPane::ShowReport(int kind, bool aborted) {
         LangBoxId(TitleWarning, TextSearchAborted, MB_OK);
         return;
     }
-    LangBoxFmt(TitleInformation, TextSearchReport, MB_OK,
-               {manager_.TotalMatches(), int64_t{manager_.ResultCount()},
-                int64_t{manager_.FilesSearched()}, int64_t{manager_.ReplacedCount()}});
+    std::string report = LangTextFmt(
+        TextSearchReport, {manager_.TotalMatches(), int64_t{manager_.ResultCount()},
+                           int64_t{manager_.FilesSearched()}, int64_t{manager_.ReplacedCount()}});
+    // The first files that could not be searched, with why; the log names them all.
+    const std::string skipped = SkippedFilesText(manager_, MaxSkippedFilesShown);
+    if (!skipped.empty()) report += "\n\n" + skipped;
+    LangBox(report, skipped.empty() ? TitleInformation : TitleWarning, MB_OK);
 }
 
 // ---- Sorting

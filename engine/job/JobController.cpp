@@ -193,6 +193,10 @@ void TThreadManager::CommitJob(TPreparedJob& job) {
     plainPattern_ = std::move(job.PlainPattern);
     subExprCount_ = job.SubExprCount;
     filesSearched_ = 0;
+    {
+        std::lock_guard lock(skippedLock_);
+        skipped_.clear();
+    }
     BackupCount = 0;
     results_.Clear();
     {
@@ -543,6 +547,32 @@ int64_t TThreadManager::TotalMatches() const {
 int TThreadManager::ReplacedCount() const {
     std::lock_guard lock(QueueLock);
     return results_.ReplacedCount();
+}
+
+void TThreadManager::ReportSkipped(std::string path, std::string reason) {
+    int index;
+    {
+        std::lock_guard lock(skippedLock_);
+        index = static_cast<int>(skipped_.size());
+        skipped_.push_back({std::move(path), std::move(reason)});
+    }
+    port_.Post(TMessage{WM_FILE_SKIPPED, index, 0, {}});
+}
+
+TThreadManager::TSkippedFile TThreadManager::SkippedFile(int index) const {
+    std::lock_guard lock(skippedLock_);
+    if (index < 0 || static_cast<size_t>(index) >= skipped_.size()) return {};
+    return skipped_[static_cast<size_t>(index)];
+}
+
+std::vector<TThreadManager::TSkippedFile> TThreadManager::SkippedFiles() const {
+    std::lock_guard lock(skippedLock_);
+    return skipped_;
+}
+
+int TThreadManager::SkippedCount() const {
+    std::lock_guard lock(skippedLock_);
+    return static_cast<int>(skipped_.size());
 }
 
 int TThreadManager::ArcIndexOf(int i) const {

@@ -168,6 +168,20 @@ class TThreadManager {
     int ArchiveTypeOf(int i) const;
     int FilesSearched() const { return filesSearched_; }
 
+    // ---- What the job could not search: a folder it could not list, a file it could
+    // not read or finish (too complex for the expression, changed meanwhile), each with
+    // its reason. Such a file never counts as searched.
+    struct TSkippedFile {
+        std::string Path;
+        std::string Reason;
+    };
+    // Worker thread: records one and posts WM_FILE_SKIPPED with its index.
+    void ReportSkipped(std::string path, std::string reason);
+    // Any thread: the one at `index` (empty when there is none), or all so far.
+    TSkippedFile SkippedFile(int index) const;
+    std::vector<TSkippedFile> SkippedFiles() const;
+    int SkippedCount() const;
+
     // ---- The prepared job (read-only while it runs).
     IMessagePort& Port() { return port_; }
     const TJobFilter& Filter() const { return filter_; }
@@ -278,6 +292,8 @@ class TThreadManager {
     TMapStringList templates_;
     int templateIndex_ = -1;
     std::atomic<int> filesSearched_{0};
+    mutable std::mutex skippedLock_;
+    std::vector<TSkippedFile> skipped_;
     std::string workFile_;
     TStatusText statusText_;
 

@@ -24,6 +24,9 @@ constexpr uint32_t WM_STATUS_TEXT = WM_USER + 104;
 constexpr uint32_t WM_JOB_END = WM_USER + 105;
 // wParam: job kind. lParam: 0. Posted before any worker starts.
 constexpr uint32_t WM_JOB_START = WM_USER + 106;
+// A file or folder could not be searched. wParam: its index in
+// TThreadManager::SkippedFiles, already there when this arrives. lParam: 0.
+constexpr uint32_t WM_FILE_SKIPPED = WM_USER + 107;
 
 // Longest progress line, in bytes.
 constexpr int MaxStatusTextLength = 260;

@@ -107,6 +107,11 @@ void Footer(TReport& report, const TThreadManager& manager) {
     report.Line(LangTextFmt(TextSearchSummary,
                             {manager.TotalMatches(), int64_t{manager.ResultCount()},
                              manager.ElapsedText(), int64_t{manager.FilesSearched()}, replaced}));
+    const auto skipped = manager.SkippedFiles();
+    if (skipped.empty()) return;
+    report.Line(LangTextFmt(TextSkippedSummary, {int64_t(skipped.size())}));
+    const std::string skippedLine = LangText(TextNotSearched);
+    for (const auto& file : skipped) report.Line(FormatText(skippedLine, {file.Path, file.Reason}));
 }
 
 void AppendToFile(const std::string& path, const std::string& text) {
@@ -122,6 +127,20 @@ void AppendToFile(const std::string& path, const std::string& text) {
 }
 
 }  // namespace
+
+std::string SkippedFilesText(const TThreadManager& manager, size_t listed) {
+    const auto skipped = manager.SkippedFiles();
+    if (skipped.empty()) return {};
+    std::string text = LangTextFmt(TextSkippedSummary, {int64_t(skipped.size())});
+    const std::string skippedLine = LangText(TextNotSearched);
+    for (size_t i = 0; i < skipped.size() && i < listed; ++i) {
+        text += "\n" + FormatText(skippedLine, {skipped[i].Path, skipped[i].Reason});
+    }
+    if (skipped.size() > listed) {
+        text += "\n" + LangTextFmt(TextSkippedMore, {int64_t(skipped.size() - listed)});
+    }
+    return text;
+}
 
 std::string LogReport(const TThreadManager& manager, uint32_t flags) {
     TReport report;

@@ -21,6 +21,11 @@ void WriteLogReport(const TThreadManager& manager, uint32_t flags, const std::st
 // The report as WriteLogReport writes it, lines ended by CR LF.
 std::string LogReport(const TThreadManager& manager, uint32_t flags);
 
+// The files and folders the job could not search, worded for a box: how many, up to
+// `listed` of them with their reasons, and how many more the log names. Empty when the
+// job searched everything.
+std::string SkippedFilesText(const TThreadManager& manager, size_t listed);
+
 // How the log is shown; the GUI starts programs without a shell and opens documents
 // with the desktop's default program.
 class ILogOpener {

@@ -65,8 +65,11 @@ void TThreadFilter::EnumerateFolder() {
     std::vector<TDirEntry> entries;
     try {
         entries = ListDirectory(CurrentFolder, options_.NeededFacts());
-    } catch (const EFileError&) {
-        return;  // vanished or no access: no entries
+    } catch (const EFileError& error) {
+        // Vanished, no access, a path too long: nothing in it is searched, and the user
+        // hears why (a folder given that does not exist among them).
+        if (!IsStopped()) Manager->ReportSkipped(CurrentFolder, error.Reason);
+        return;
     }
     if (HasFlag(Manager->RunFlags(), ofSubFolders)) AddSubfolders(entries);
     if (!IsStopped() && HasFlag(Manager->RunFlags(), ofSearchArchives)) AddArchiveFiles(entries);

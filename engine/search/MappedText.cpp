@@ -4,7 +4,12 @@
 #include "engine/search/MappedText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include "foundation/LangText.h"
+#include "foundation/TextIds.h"
+#include "platform/FileSystem.h"
 
 namespace kw {
 
@@ -153,12 +158,23 @@ int TLineCounter::LineOf(int64_t offset) {
 
 // ---- TMapFile
 
+namespace {
+
+// Never empty, so that a missing language text cannot pass for a file that was read.
+std::string ReasonText(int number) {
+    std::string text = LangText(number);
+    return text.empty() ? "#" + std::to_string(number) : text;
+}
+
+}  // namespace
+
 void TMapFile::Open(const std::string& fileName) {
     // Only a file actually in view is kept: after a failed open the same name is
     // tried again, so a retry cannot pass for a successful empty file.
     if (data_ != nullptr && fileName == fileName_) return;
     Close();
     fileName_ = fileName;
+    unreadable_.clear();
     Load();
     if (buildIndex_) BuildIndex();
 }
@@ -166,15 +182,20 @@ void TMapFile::Open(const std::string& fileName) {
 void TMapFile::Load() {
     switch (view_.Open(fileName_)) {
         case TMappedView::TOpenStatus::Missing:
+            unreadable_ = FileErrorReason(ENOENT);
             throw EMapFileError("Mapping File:: file '" + fileName_ + "' doesn't exists!");
         case TMappedView::TOpenStatus::NotOpened:
-            return;  // reads as empty; not an error
+            // Reads as empty for a viewer; a search reports it as not searched.
+            unreadable_ = view_.OpenError() != 0 ? FileErrorReason(view_.OpenError())
+                                                 : ReasonText(TextNotARegularFile);
+            return;
         case TMappedView::TOpenStatus::Opened:
             break;
     }
     const uint64_t size = view_.FileSize();
     if (size > static_cast<uint64_t>(MaxSize)) {
         view_.Close();
+        unreadable_ = ReasonText(TextFileTooBig);
         throw EMapFileError("Mapping File:: " + fileName_ + " is too big!");
     }
     if (size == 0) {
@@ -183,6 +204,7 @@ void TMapFile::Load() {
     }
     if (!view_.Load()) {
         view_.Close();
+        unreadable_ = ReasonText(TextFileNotRead);
         throw EMapFileError("Mapping File:: failed to map view of file");
     }
     data_ = view_.Data();

@@ -113,6 +113,9 @@ class TMapFile : public TMapBase {
     // and views fileName. FileName() is set even when this raises.
     void Open(const std::string& fileName);
     const std::string& FileName() const { return fileName_; }
+    // Why the last Open could not read the file, in words for the user; empty when it
+    // read it (an empty file included). Set also when Open raises.
+    const std::string& Unreadable() const { return unreadable_; }
     // The view of the file in view, with the facts read when it was opened.
     const TMappedView& FileView() const { return view_; }
 
@@ -124,6 +127,7 @@ class TMapFile : public TMapBase {
     void Load();
 
     std::string fileName_;
+    std::string unreadable_;
     int32_t size_ = 0;
     bool buildIndex_;
     TMappedView view_;

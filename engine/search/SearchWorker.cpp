@@ -58,41 +58,29 @@ void TThreadMatch::SearchFile(const TZipFileRec& entry) {
     }
     bool handedOver = false;
     try {
-        // A file that vanished, cannot be read, is empty or too big counts as searched
-        // without matches, and the next file follows.
         try {
             Map.Open(CurrentName);
             if (ArcIndex < 0) TakeFileFacts();
         } catch (const EMapFileError&) {
-            Map.Close();
+            Map.Close();  // Unreadable() says why, unless the file is just empty
         }
         if (ArcIndex < 0 && !IsFirstVisit()) {
             Map.Close();
             return;  // reached before by another path (a link, a repeated folder)
         }
-        lines_.Reset(Map.Data(), Map.Size());
-        Manager->CountFileSearched();
-        Manager->ReportProgress(MatchList->FileName, archivePath_, Map.Size());
-        try {
-            if (HasFlag(Manager->RunFlags(), ofRegExpr)) {
-                SearchRegExpr();
-            } else {
-                SearchPlain();
+        std::string notSearched = Map.Unreadable();
+        if (notSearched.empty()) notSearched = SearchInView();
+        if (!notSearched.empty()) {
+            PendingItems.clear();
+            MatchList->DropMatches();
+            // An aborted job ends here anyway; only a real failure is worth a report.
+            if (!Manager->Aborted) Manager->ReportSkipped(ShownName(), std::move(notSearched));
+        } else {
+            Manager->CountFileSearched();
+            if (MatchList->MatchCount() > 0) {
+                HandOver(memberCopy);
+                handedOver = true;
             }
-        } catch (const ERegExpr&) {
-            // Too complex for the matcher's stack budget, or aborted inside one long
-            // match: that one file is taken as not matched.
-            PendingItems.clear();
-            MatchList->DropMatches();
-        }
-        if (Map.FileView().Shrank()) {
-            // Shortened while searched: the end read as zeros, so no match is trusted.
-            PendingItems.clear();
-            MatchList->DropMatches();
-        }
-        if (MatchList->MatchCount() > 0) {
-            HandOver(memberCopy);
-            handedOver = true;
         }
     } catch (...) {
         Map.Close();
@@ -103,6 +91,31 @@ void TThreadMatch::SearchFile(const TZipFileRec& entry) {
     }
     Map.Close();
     if (!handedOver && !memberCopy.empty()) TryDeleteFile(memberCopy);
+}
+
+// Searches the bytes in view; returns why its matches cannot be trusted (an expression
+// too complex for this text, an abort inside one long match, a file shortened while
+// searched, whose end then read as zeros), or an empty text.
+std::string TThreadMatch::SearchInView() {
+    lines_.Reset(Map.Data(), Map.Size());
+    Manager->ReportProgress(MatchList->FileName, archivePath_, Map.Size());
+    try {
+        if (HasFlag(Manager->RunFlags(), ofRegExpr)) {
+            SearchRegExpr();
+        } else {
+            SearchPlain();
+        }
+    } catch (const ERegExpr& error) {
+        return error.Message();
+    }
+    if (Map.FileView().Shrank()) return LangText(TextChangedWhileRead);
+    return {};
+}
+
+// The file as the user knows it: its path, or a member's archive and name.
+std::string TThreadMatch::ShownName() const {
+    if (ArcIndex < 0) return MatchList->FileName;
+    return archivePath_ + "!/" + MatchList->FileName;
 }
 
 bool TThreadMatch::IsFirstVisit() {

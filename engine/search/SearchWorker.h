@@ -29,6 +29,8 @@ class TThreadMatch : public TKWThread {
     void TakeFileFacts();
     // False when this job already searched the file in view under another path.
     bool IsFirstVisit();
+    std::string SearchInView();
+    std::string ShownName() const;
     void SearchPlain();
     void SearchRegExpr();
     void RecordMatch();

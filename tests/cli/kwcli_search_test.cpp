@@ -302,5 +302,28 @@ TEST_F(KwcliOutput, ExitStatusAndSummary) {
     }
 }
 
+// As grep does: each file or folder that could not be searched is named on standard
+// error with the reason, counted in the summary, and the exit status is 2 even when
+// other files matched, since the answer is incomplete.
+TEST_F(KwcliOutput, WhatCouldNotBeSearchedIsNamedWithTheReason) {
+    tree_.Write("hard/runaway.txt", std::string(100000, 'a') + "\n");
+    tree_.Write("hard/short.txt", "aab\n");
+    const std::string missing = tree_.Folder() + "missing";
+    const std::string hard = tree_.Folder() + "hard";
+    const TKwcliRun run = RunKwcli({"-e", "(a|aa)*[bc]", hard + ";" + missing});
+    EXPECT_EQ(run.Status, 2) << run.Err;
+    EXPECT_EQ(run.Out, hard + "/short.txt\t1\n");
+    EXPECT_NE(run.Err.find("kwcli: " + hard + "/runaway.txt: " + LangText(1041) + "\n"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_NE(run.Err.find("kwcli: " + missing + "/: No such file or directory\n"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_NE(run.Err.find(LangTextFmt(25007, {int64_t{2}})), std::string::npos) << run.Err;
+
+    // Nothing else left out: the usual statuses.
+    EXPECT_EQ(RunKwcli({"-e", "(a|aa)*[bc]", tree_.Folder() + "hard", "short.txt"}).Status, 0);
+}
+
 }  // namespace
 }  // namespace kw::test

@@ -31,9 +31,9 @@ inline std::map<int, std::string> ShippedTexts() {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.starts_with('[')) strings = line == "[String]";
         const size_t eq = line.find('=');
-        if (!strings || eq != 4) continue;
+        if (!strings || eq == 0 || eq == std::string::npos) continue;
         try {
-            texts[std::stoi(line.substr(0, 4))] = line.substr(5);
+            texts[std::stoi(line.substr(0, eq))] = line.substr(eq + 1);
         } catch (const std::exception&) {
         }
     }

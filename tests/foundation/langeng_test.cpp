@@ -394,6 +394,13 @@ const RegisterRow Register[] = {
     {25003, "%s", "archive header corrupt (archive)"},
     {25004, "%s%s%s%s", "archive error (file, archive, volume id, reason text)"},
     {25005, "%s", "archive searched inside, left alone by a replace (archive)"},
+    {25006, "%s%s", "a file or folder not searched (path, reason)"},
+    {25007, "%d", "count of files and folders not searched"},
+    {25008, Plain, "reason: changed while searched"},
+    {25009, Plain, "reason: could not be read"},
+    {25010, Plain, "reason: too big"},
+    {25011, Plain, "reason: not a regular file"},
+    {25012, "%d", "more files not searched than listed"},
     {25242, Plain, "archive of no accepted kind"},
 };
 

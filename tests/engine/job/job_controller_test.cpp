@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 
 #include "escape/EscapeDecoder.h"
 #include "foundation/TextIds.h"
+#include "platform/FileSystem.h"
 #include "tests/engine/JobHarness.h"
 
 namespace kw::test {
@@ -56,10 +58,20 @@ TEST(JobMessages, EmptyTreeStillEndsOnce) {
     EXPECT_EQ(job.Manager().FilesSearched(), 0);
 }
 
-TEST(JobMessages, MissingFolderEndsWithoutResults) {
+// Former bug: a folder given that does not exist gave "0 files searched" and nothing
+// else. It is reported, with the reason, as something the job could not search.
+TEST(JobMessages, MissingFolderIsReportedAsNotSearched) {
     TJobHarness job;
     job.Run(ofSubFolders, job.Tree.File("not-there"), "*", "x");
-    EXPECT_EQ(job.Numbers(), (std::vector<uint32_t>{WM_JOB_START, WM_JOB_END}));
+    EXPECT_EQ(job.Numbers(), (std::vector<uint32_t>{WM_JOB_START, WM_FILE_SKIPPED, WM_JOB_END}));
+    const auto skipped = job.Manager().SkippedFiles();
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0].Path, job.Tree.File("not-there") + "/");
+    EXPECT_EQ(skipped[0].Reason, FileErrorReason(ENOENT));
+    EXPECT_EQ(job.Manager().FilesSearched(), 0);
+    // The next job starts with an empty list.
+    job.Run(ofSubFolders, job.Tree.Folder(), "*", "x");
+    EXPECT_EQ(job.Manager().SkippedCount(), 0);
 }
 
 TEST(JobMessages, AbortEndsOnceWithLParamOne) {

@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <map>
 #include <thread>
 
+#include "foundation/LangText.h"
+#include "foundation/TextIds.h"
+#include "patterns/RegExpr.h"
 #include "platform/FileSystem.h"
 #include "platform/TempFiles.h"
 #include "tests/engine/JobHarness.h"
@@ -96,7 +102,10 @@ TEST(SearchWorker, TwoMatchesOnOneLineCountOneMatchedLine) {
     EXPECT_EQ(job.Manager().MatchedLinesOf(0), 2);
 }
 
-TEST(SearchWorker, FilesThatCannotBeSearchedCountWithoutMatches) {
+// Former bug: a file that vanished, could not be read or was too big counted as
+// searched without matches. Each is reported with its reason and not counted; an empty
+// file is searched (it just has no matches).
+TEST(SearchWorker, FilesThatCannotBeSearchedAreReportedWithTheirReason) {
     TJobHarness job;
     job.Tree.Write("empty", "");
     job.Tree.Write("good", "hit");
@@ -113,7 +122,29 @@ TEST(SearchWorker, FilesThatCannotBeSearchedCountWithoutMatches) {
     ASSERT_TRUE(TryDeleteFile(job.Tree.File("vanishes")));
     job.Drain();
     EXPECT_EQ(job.Found(), std::set<std::string>{job.Tree.File("good")});
-    EXPECT_EQ(job.Manager().FilesSearched(), 4);
+    EXPECT_EQ(job.Manager().FilesSearched(), 2);
+    std::map<std::string, std::string> skipped;
+    for (const auto& file : job.Manager().SkippedFiles()) skipped[file.Path] = file.Reason;
+    EXPECT_EQ(skipped, (std::map<std::string, std::string>{
+                           {job.Tree.File("huge"), LangText(TextFileTooBig)},
+                           {job.Tree.File("vanishes"), FileErrorReason(ENOENT)}}));
+    const std::vector<uint32_t> numbers = job.Numbers();
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), WM_FILE_SKIPPED), 2);
+}
+
+// An expression too complex for one file's text: that file is reported with the
+// matcher's reason, and the other files are searched as usual.
+TEST(SearchWorker, AFileTooComplexForTheExpressionIsReported) {
+    TJobHarness job;
+    job.Tree.Write("runaway.txt", std::string(100000, 'a'));
+    job.Tree.Write("short.txt", "aab");
+    job.Run(ofRegExpr, job.Tree.Folder(), "*", "(a|aa)*[bc]");
+    EXPECT_EQ(job.Found(), std::set<std::string>{job.Tree.File("short.txt")});
+    EXPECT_EQ(job.Manager().FilesSearched(), 1);
+    const auto skipped = job.Manager().SkippedFiles();
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0].Path, job.Tree.File("runaway.txt"));
+    EXPECT_EQ(skipped[0].Reason, LangText(reeTooComplex));
 }
 
 // The facts of a result are those of the file its matches came from, as GetFileInfo
