@@ -19,6 +19,7 @@
 #include "engine/job/JobController.h"
 #include "engine/job/ResultLog.h"
 #include "engine/replace/ReplaceWorker.h"
+#include "foundation/TextIds.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/CommandTable.h"
 #include "ui/MainWindow.h"
@@ -160,6 +161,26 @@ class MainWindowTest : public QObject {
         QVERIFY(log.find("a.txt") != std::string::npos);
         QVERIFY(log.find("c.txt") != std::string::npos);
         QVERIFY(log.find("b.txt") == std::string::npos);
+    }
+
+    // What could not be searched is named with its reason in the end report (a warning
+    // then) and in the log, and counted in the list's summary.
+    void EndReportNamesWhatCouldNotBeSearched() {
+        GuiProgramFolder program;
+        FixtureTree tree;
+        ScriptedBoxes boxes;
+        auto form = MakeForm();
+        QVERIFY(form);
+        const std::string missing = tree.Folder() + "missing";
+        Search(*form, tree.Folder() + ";" + missing);
+        QVERIFY(WaitForJobEnd(*form));
+        QCOMPARE(form->Results().RowCount(), 2);
+        QCOMPARE(boxes.Shown.size(), size_t{1});
+        QCOMPARE(boxes.Shown[0].Title, LangText(TitleWarning));
+        const std::string line =
+            LangTextFmt(TextNotSearched, {missing + "/", "No such file or directory"});
+        QVERIFY2(boxes.Shown[0].Text.find(line) != std::string::npos, boxes.Shown[0].Text.c_str());
+        QVERIFY(ReadFile(ResultLogPath).find(line) != std::string::npos);
     }
 
     void SecondSearchAsksAndNoKeepsEverything() {
