@@ -204,13 +204,14 @@ void TMainForm::ShowFileError() {
     const std::vector<int> selected = pane_->SelectedResults();
     if (selected.empty()) return;
     const int index = selected.front();
-    const TMatchList* result = manager_->GetResult(index);
-    if (!result) return;
+    if (index < 0 || index >= manager_->ResultCount()) return;
+    // A copy: a replace may be rewriting the record while the box is up.
+    const auto facts = manager_->ResultFacts(index);
     const std::string path = manager_->FullPathOf(index);
-    switch (result->Status) {
+    switch (facts.Status) {
         case rsRestoreFailed:
         case rsReplaceError:
-            LangBox(result->ErrorText, TitleError, MB_OK);
+            LangBox(facts.ErrorText, TitleError, MB_OK);
             break;
         case rsReadOnly:
             LangBoxFmt(TitleError, TextReadOnlySkipped, MB_ICONERROR, {path});
@@ -219,7 +220,7 @@ void TMainForm::ShowFileError() {
             LangBoxFmt(TitleError, TextBackupFailed, MB_ICONERROR, {path});
             break;
         case rsBackupMissing:
-            LangBoxFmt(TitleError, TextCannotRestore, MB_ICONERROR, {result->BackupName});
+            LangBoxFmt(TitleError, TextCannotRestore, MB_ICONERROR, {facts.BackupName});
             break;
         case rsFileChanged:
             LangBoxFmt(TitleError, TextCannotRestore, MB_ICONERROR, {path});

@@ -217,9 +217,8 @@ void TResultsPane::FlushFoundFiles() {
         row.Folder =
             Q(relative ? manager_.DisplayFolderOf(found.Index) : manager_.FolderOf(found.Index));
         row.Hits = manager_.MatchCountOf(found.Index);
-        if (const TMatchList* result = manager_.GetResult(found.Index)) {
-            TResultsModel::SetFacts(row, result->Size, result->LastWrite);
-        }
+        const auto facts = manager_.ResultFacts(found.Index);
+        TResultsModel::SetFacts(row, facts.Size, facts.LastWrite);
         const std::string iconSource =
             found.TempFile.empty() ? manager_.FullPathOf(found.Index) : found.TempFile;
         row.Icon = pictures_->FileIconIndex(iconSource);
@@ -269,9 +268,8 @@ void TResultsPane::ApplyStatus(int row, uint32_t statusWord) {
 
 void TResultsPane::RefreshRow(int row) {
     if (row < 0 || row >= RowCount()) return;
-    if (const TMatchList* result = manager_.GetResult(model_->Row(row).Index)) {
-        model_->SetFacts(row, result->Size, result->LastWrite);
-    }
+    const auto facts = manager_.ResultFacts(model_->Row(row).Index);
+    model_->SetFacts(row, facts.Size, facts.LastWrite);
 }
 
 void TResultsPane::ClearList() {

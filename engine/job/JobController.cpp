@@ -199,6 +199,7 @@ void TThreadManager::CommitJob(TPreparedJob& job) {
     }
     BackupCount = 0;
     results_.Clear();
+    facts_.clear();
     {
         std::lock_guard archiveLock(ArchiveLock);
         archives_.Clear();
@@ -389,9 +390,34 @@ int TThreadManager::NextReplaceTarget() {
     return -1;
 }
 
+namespace {
+
+TThreadManager::TResultFacts FactsOf(const TMatchList& result) {
+    return {result.Size, result.LastWrite, result.Status, result.ErrorText, result.BackupName};
+}
+
+}  // namespace
+
 int TThreadManager::AddResult(std::unique_ptr<TMatchList> result) {
     std::lock_guard lock(QueueLock);
-    return results_.Add(std::move(result));
+    TResultFacts facts = FactsOf(*result);
+    const int index = results_.Add(std::move(result));
+    if (static_cast<size_t>(index) >= facts_.size()) facts_.resize(static_cast<size_t>(index) + 1);
+    facts_[static_cast<size_t>(index)] = std::move(facts);
+    return index;
+}
+
+void TThreadManager::PublishFacts(int i) {
+    std::lock_guard lock(QueueLock);
+    const TMatchList* result = results_.Items(i);
+    if (result == nullptr || static_cast<size_t>(i) >= facts_.size()) return;
+    facts_[static_cast<size_t>(i)] = FactsOf(*result);
+}
+
+TThreadManager::TResultFacts TThreadManager::ResultFacts(int i) const {
+    std::lock_guard lock(QueueLock);
+    if (i < 0 || static_cast<size_t>(i) >= facts_.size()) return {};
+    return facts_[static_cast<size_t>(i)];
 }
 
 std::string TThreadManager::ExtractMember(const TZipFileRec& entry) {

@@ -148,7 +148,24 @@ class TThreadManager {
     // Worker thread: extracts a member (see TMemberExtractor); empty to skip it.
     std::string ExtractMember(const TZipFileRec& entry);
 
+    // ---- What the window shows of a result while a replace may be rewriting it: a copy
+    // taken under the results' lock when the result is added and again each time its
+    // status is posted, never the record the replace worker writes.
+    struct TResultFacts {
+        uint32_t Size = 0;
+        TFileTime LastWrite = 0;
+        uint8_t Status = 0;
+        std::string ErrorText;
+        std::string BackupName;
+    };
+    // Worker thread that changed result i: publishes its facts as they are now. Call
+    // before posting its status.
+    void PublishFacts(int i);
+    // Any thread: the facts last published for result i (empty for none).
+    TResultFacts ResultFacts(int i) const;
+
     // ---- Result queries; an index outside the results gives none (nullptr, "", 0, -1).
+    // GetResult's record may be read by the main thread only while no job runs.
     int ResultCount() const;
     TMatchList* GetResult(int i) const;
     std::string FullPathOf(int i) const;
@@ -283,6 +300,7 @@ class TThreadManager {
     std::deque<std::string> folderQueue_;
     std::deque<std::string> fileQueue_;
     TMatchClassList results_;
+    std::vector<TResultFacts> facts_;  // one per result, under QueueLock
     TArcList archives_;
     std::vector<bool> handedOut_;  // results given to the replace worker this job
 

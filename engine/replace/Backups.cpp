@@ -21,6 +21,7 @@ namespace {
 }
 
 void SendStatus(TThreadManager& manager, int index, int status) {
+    manager.PublishFacts(index);
     manager.Port().Send(TMessage{WM_FILE_STATUS, index, status, {}});
 }
 

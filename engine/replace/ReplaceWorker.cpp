@@ -146,7 +146,10 @@ void TThreadReplace::Execute() {
     CommitStaged();
 }
 
-void TThreadReplace::PostStatus(int index, const TMatchList& result) {
+void TThreadReplace::PostStatus(int index, TMatchList& result) {
+    // The window shows the size and time of the file as the replace left it.
+    if (result.Status == rsReplaced) result.ReadFileInfo(result.FileName);
+    Manager->PublishFacts(index);
     const int64_t word = (result.Status & 0xFFFF) | ((Manager->TemplateIndex() & 0xFFFF) << 16);
     Manager->Port().Post(TMessage{WM_FILE_STATUS, index, word, {}});
 }

@@ -67,7 +67,7 @@ class TThreadReplace : public TKWThread {
 
     bool StageFile(int index, TMatchList& result);
     void CommitStaged();
-    void PostStatus(int index, const TMatchList& result);
+    void PostStatus(int index, TMatchList& result);
     TProducer FastProducer(TMatchList& result, std::string_view text);
     void ReplaceInFile(TMatchList& result);
     void ReplaceWritable(TMatchList& result);

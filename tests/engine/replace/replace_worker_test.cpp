@@ -407,5 +407,31 @@ TEST(Replace, FileChangedSinceTheSearchIsLeftAlone) {
     EXPECT_FALSE(FileExists(job.Tree.File("a.txt.Bak")));
 }
 
+// Former race: the window read a result's status, error text, size and time through
+// the record the replace worker was writing. It reads copies published with each
+// status instead; under ThreadSanitizer this test reads them throughout a replace.
+TEST(Replace, TheWindowReadsPublishedCopiesWhileAReplaceRuns) {
+    ReplaceJob job;
+    for (int i = 0; i < 60; ++i) job.Tree.Write("f" + std::to_string(i) + ".txt", "ab ab ab\n");
+    job.Start(0, job.Tree.Folder(), "*", "ab", JobKind::NewReplace, "xyz");
+    int replacedSeen = 0;
+    while (job.EndsOfJob() == 0) {
+        job.Port().ProcessMessages();
+        for (int i = 0; i < job.Manager().ResultCount(); ++i) {
+            const auto facts = job.Manager().ResultFacts(i);
+            replacedSeen += facts.Status == rsReplaced;
+            EXPECT_TRUE(facts.ErrorText.empty()) << facts.ErrorText;
+        }
+    }
+    job.Drain();
+    ASSERT_EQ(job.Manager().ResultCount(), 60);
+    for (int i = 0; i < 60; ++i) {
+        const auto facts = job.Manager().ResultFacts(i);
+        EXPECT_EQ(facts.Status, rsReplaced);
+        EXPECT_EQ(facts.Size, 12u) << "the size of the replaced file";
+    }
+    EXPECT_EQ(job.Manager().ResultFacts(60).Status, 0) << "no result, no facts";
+}
+
 }  // namespace
 }  // namespace kw::test
