@@ -23,6 +23,7 @@ enum : int {
     pfHasWidth = 1,  // cannot match the empty text
     pfSimple = 2,    // matches exactly one byte, so it can be repeated by counting
     pfStartsWithRepeat = 4,
+    pfMatchesNothing = 8,  // a comment or a modifier group: no part of any match
 };
 
 constexpr size_t None = SIZE_MAX;
@@ -200,15 +201,14 @@ class Compiler {
         flags = 0;
         const size_t ret = EmitNode(nkBranch);
         size_t chain = None;
+        bool leading = true;  // only comments and modifier groups so far
         while (!AtEnd() && Peek() != '|' && Peek() != ')') {
             int f;
             const size_t latest = Piece(f);
             flags |= f & pfHasWidth;
-            if (chain == None) {
-                flags |= f & pfStartsWithRepeat;
-            } else {
-                Tail(chain, latest);
-            }
+            if (leading) flags |= f & pfStartsWithRepeat;
+            if (!(f & pfMatchesNothing)) leading = false;
+            if (chain != None) Tail(chain, latest);
             chain = latest;
         }
         if (chain == None) EmitNode(nkNothing);
@@ -351,7 +351,10 @@ class Compiler {
     size_t Atom(int& flags) {
         flags = 0;
         const uint8_t c = Peek();
-        if (Mod(rmX) && (IsExtendedSpace(c) || c == '#')) return SkipIgnored();
+        if (Mod(rmX) && (IsExtendedSpace(c) || c == '#')) {
+            flags = pfMatchesNothing;
+            return SkipIgnored();
+        }
         ++pos_;
         switch (c) {
             case '^':
@@ -412,6 +415,7 @@ class Compiler {
             }
         }
         pos_ = close + 1;
+        flags = pfMatchesNothing;
         return EmitNode(nkComment);
     }
 

@@ -68,6 +68,32 @@ const uint8_t* FindAnyOf(const uint8_t* from, const uint8_t* to, const uint8_t* 
     return nullptr;
 }
 
+// Whether [from, to) holds the program's required literal: a text without it cannot
+// match, and one scan tells, however much backtracking the expression would need.
+bool HasRequiredLiteral(const Program& p, const CharTables& tables, const uint8_t* from,
+                        const uint8_t* to) {
+    const std::string_view literal = p.RequiredLiteral();
+    const size_t length = literal.size();
+    if (static_cast<size_t>(to - from) < length) return false;
+    if (!p.requiredIgnoresCase) {
+        const std::string_view text(reinterpret_cast<const char*>(from),
+                                    static_cast<size_t>(to - from));
+        return text.find(literal) != std::string_view::npos;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(literal.data());
+    const uint8_t* inv = tables.invertCase.data();
+    const uint8_t firsts[2] = {bytes[0], inv[bytes[0]]};
+    const uint8_t* last = to - length;  // the last place the literal may start
+    for (const uint8_t* q = from; q <= last; ++q) {
+        q = FindAnyOf(q, last + 1, firsts, firsts[0] == firsts[1] ? 1 : 2);
+        if (q == nullptr) return false;
+        size_t i = 1;
+        while (i < length && (q[i] == bytes[i] || q[i] == inv[bytes[i]])) ++i;
+        if (i == length) return true;
+    }
+    return false;
+}
+
 using Frame = BacktrackFrame;
 
 class Matcher {
@@ -585,11 +611,7 @@ bool TRegExpr::SearchFrom(const uint8_t* s) {
     const uint8_t* end = run_.end;
     Matcher matcher(p, config, run_);
     try {
-        if (p.requiredLength > 0) {
-            const std::string_view rest(reinterpret_cast<const char*>(s),
-                                        static_cast<size_t>(end - s));
-            if (rest.find(p.RequiredLiteral()) == std::string_view::npos) return false;
-        }
+        if (p.requiredLength > 0 && !HasRequiredLiteral(p, tables_, s, end)) return false;
         if (p.anchored) return matcher.TryAt(s);
         if (p.firstByte != 0) {
             for (const uint8_t* q = s; q < end; ++q) {

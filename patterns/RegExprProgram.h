@@ -108,14 +108,15 @@ struct CharTables {
 // A compiled program with its start-up data. Never changed once built, so a matcher
 // may read it while the owner does anything but recompile.
 struct Program {
-    std::vector<uint8_t> code;  // code[0] == ProgramMarker
-    unsigned modifiers = 0;     // the modifiers it was compiled with
-    uint8_t firstByte = 0;      // every match starts with this byte, or 0
-    bool anchored = false;      // every match starts at the start position
-    size_t requiredOffset = 0;  // offset of the required literal's bytes in code
-    size_t requiredLength = 0;  // 0: no required literal
-    ByteSet firstSet;           // bytes at which a match may start
-    int groupCount = 0;         // capturing groups 1..groupCount
+    std::vector<uint8_t> code;         // code[0] == ProgramMarker
+    unsigned modifiers = 0;            // the modifiers it was compiled with
+    uint8_t firstByte = 0;             // every match starts with this byte, or 0
+    bool anchored = false;             // every match starts at the start position
+    size_t requiredOffset = 0;         // offset of the required literal's bytes in code
+    size_t requiredLength = 0;         // 0: no required literal
+    bool requiredIgnoresCase = false;  // the required literal matches in either case
+    ByteSet firstSet;                  // bytes at which a match may start
+    int groupCount = 0;                // capturing groups 1..groupCount
 
     std::string_view RequiredLiteral() const {
         return {reinterpret_cast<const char*>(code.data()) + requiredOffset, requiredLength};

@@ -131,12 +131,17 @@ void ComputeStartup(Program& p, bool startsWithRepeat, const CharTables& tables)
     if (first[0] == nkInputStart) p.anchored = true;
     if (!startsWithRepeat) return;
     for (const uint8_t* n = first; n != nullptr && n[0] != nkEnd; n = NextNode(n)) {
-        if (n[0] != nkLiteral) continue;
+        if (n[0] != nkLiteral && n[0] != nkLiteralCI) continue;
         const auto* bytes = reinterpret_cast<const char*>(Operand(n));
         const size_t length = std::strlen(bytes);
-        if (length >= p.requiredLength) {
+        // A literal of exact bytes is found faster: it wins over one of equal length.
+        const bool ignoresCase = n[0] == nkLiteralCI;
+        const bool better = length > p.requiredLength ||
+                            (length == p.requiredLength && (p.requiredIgnoresCase || !ignoresCase));
+        if (better) {
             p.requiredLength = length;
             p.requiredOffset = static_cast<size_t>(Operand(n) - base);
+            p.requiredIgnoresCase = ignoresCase;
         }
     }
 }

@@ -398,8 +398,9 @@ TEST(RegExprLimits, RunawayWorkEndsAsTooComplex) {
         const char* expression;
         std::string text;
     } runaways[] = {
-        {"(?i)x+y", std::string(100000, 'x')},             // no literal check without case
-        {"(?i)(a+)+b", std::string(100000, 'a')},          // exponential backtracking
+        // The required literal is in the text, so only the budget can end these.
+        {"(?i)x+y", "Y" + std::string(100000, 'x')},       // square of the length
+        {"(?i)(a+)+b", "B" + std::string(100000, 'a')},    // exponential backtracking
         {"(?i)(\\w+\\s?)+$", std::string(30, 'w') + "!"},  // nested repeats, short text
     };
     for (const auto& c : runaways) {
@@ -420,9 +421,34 @@ TEST(RegExprLimits, RunawayWorkEndsAsTooComplex) {
     EXPECT_EQ(re.GroupLen(0), 100001);
     // The budget is adjustable: a small one gives up on an ordinary search.
     re.SetWorkBudget(1000, 0);
-    EXPECT_THROW(re.ExecText(std::string(2000, 'x')), ERegExpr);
+    EXPECT_THROW(re.ExecText("y" + std::string(2000, 'x')), ERegExpr);
     re.SetWorkBudget(TRegExpr::DefaultWorkBase, TRegExpr::DefaultWorkPerByte);
     EXPECT_FALSE(re.ExecText(std::string(2000, 'x')));
+}
+
+// A text without the literal every match holds is rejected in one scan, whatever
+// backtracking the expression would need there; in either case when the literal ignores
+// case, and the literal's case in the text does not matter then.
+TEST(RegExprLimits, TextsWithoutTheRequiredLiteralEndAtOnce) {
+    const std::string as(100000, 'a');
+    const struct {
+        const char* expression;
+        std::string text;
+        bool matches;
+    } cases[] = {
+        {"(a+)+b", as, false},
+        {"(?i)(a+)+b", as, false},
+        {"(?i)(a+)+bc", as + "B", false},
+        {"(?i)x+yz", std::string(100000, 'x') + "Yz", true},
+        {"(?-i)(a+)+B", as + "b", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        TRegExpr re;
+        re.SetWorkBudget(1000, 2);  // one pass over the text, far too little to backtrack
+        re.SetExpressionText(c.expression);
+        EXPECT_EQ(re.ExecText(c.text), c.matches);
+    }
 }
 
 TEST(RegExprLimits, AbortStopsACatastrophicRun) {
