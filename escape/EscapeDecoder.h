@@ -27,10 +27,16 @@ class EEscapeException : public Exception {
     int Position;
 };
 
-// Raised by the filter-line and folder-list parsers.
+// Raised by the filter-line and folder-list parsers. Position counts in the text the
+// message names (the list, or one mask of it); ListPosition, 1-based, is the byte of the
+// whole list the error lies at, or 0 when it cannot be told.
 class EFilterException : public EEscapeException {
   public:
-    using EEscapeException::EEscapeException;
+    EFilterException(const std::string& message, int position)
+        : EEscapeException(message, position), ListPosition(position) {}
+    EFilterException(const std::string& message, int position, int listPosition)
+        : EEscapeException(message, position), ListPosition(listPosition) {}
+    int ListPosition;
 };
 
 enum TEscapeErrorKind : int {

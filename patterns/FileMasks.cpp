@@ -3,6 +3,7 @@
 
 #include "patterns/FileMasks.h"
 
+#include <algorithm>
 #include <array>
 
 #include "escape/EscapeDecoder.h"
@@ -329,13 +330,21 @@ bool PruneCovered(const std::string& prefixed, const std::string& maskText,
     return removed;
 }
 
-void CheckMasks(const std::vector<std::string>& masks, int invalidText) {
+// Where in `line` the byte at `position` (1-based) of `entry` lies, when the entry
+// stands in the line as it is but for case (no escapes in it); else 0.
+int ListPositionOf(std::string_view line, const std::string& entry, int position) {
+    const size_t at = UpperText(std::string(line)).find(UpperText(entry));
+    return at == std::string::npos ? 0 : static_cast<int>(at) + position;
+}
+
+void CheckMasks(std::string_view line, const std::vector<std::string>& masks, int invalidText) {
     for (const auto& mask : masks) {
         try {
             MatchMaskText("aaa", mask);
         } catch (const EMaskException& e) {
             throw EFilterException(
-                LangTextFmt(invalidText, {mask, static_cast<int64_t>(e.Position)}), e.Position);
+                LangTextFmt(invalidText, {mask, static_cast<int64_t>(e.Position)}), e.Position,
+                ListPositionOf(line, mask, e.Position));
         }
     }
 }
@@ -352,8 +361,8 @@ void ParseFileMaskList(std::string_view line, std::vector<std::string>& include,
     if (includes.empty()) throw Exception(LangText(TextNoIncludeMask));
     // A mask that cannot be compiled would match nothing, silently: both kinds are
     // compiled once here, so it is refused with its position instead.
-    CheckMasks(includes, TextMaskIncludeInvalid);
-    CheckMasks(excludes, TextMaskExcludeInvalid);
+    CheckMasks(line, includes, TextMaskIncludeInvalid);
+    CheckMasks(line, excludes, TextMaskExcludeInvalid);
     // Only a line that parsed completely replaces the caller's lists.
     include = std::move(includes);
     exclude = std::move(excludes);
@@ -379,7 +388,10 @@ bool ParseFolderList(std::string_view text, std::vector<std::string>& include,
             // The position counts in the text that was compiled, so show that text.
             throw EFilterException(
                 LangTextFmt(TextFolderExcludeInvalid, {compiled, static_cast<int64_t>(e.Position)}),
-                e.Position);
+                e.Position,
+                ListPositionOf(
+                    text, entry,
+                    std::max(1, e.Position - static_cast<int>(prefixed.size() - entry.size()))));
         }
         if (store) entry = prefixed;
     }

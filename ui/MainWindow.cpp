@@ -127,6 +127,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     manager_->OnInputError = [this](TThreadManager&, int position, bool inSearchText) {
         ShowInputError(position, inSearchText);
     };
+    manager_->OnListError = [this](TThreadManager&, int position, bool inFolderText) {
+        MarkCharacter(inFolderText ? ComboBox_Path : ComboBox_Filter, position);
+    };
     ownDesktop_ = std::make_unique<TQtDesktop>();
     desktop_ = ownDesktop_.get();
     SetReplacePrompt(nullptr);
@@ -657,12 +660,24 @@ void TMainForm::SetJobRunning(bool running) {
 }
 
 void TMainForm::ShowInputError(int position, bool inSearchText) {
-    QComboBox* box = inSearchText ? ComboBox_SearchStr : ComboBox_ReplaceStr;
+    MarkCharacter(inSearchText ? ComboBox_SearchStr : ComboBox_ReplaceStr, position);
+}
+
+// Focuses the box and selects the character at the 1-based byte `position` of its
+// UTF-8 text, or puts the caret at its end when the position lies past it; position 0
+// only focuses it.
+void TMainForm::MarkCharacter(QComboBox* box, int position) {
     box->setFocus(Qt::OtherFocusReason);
+    if (position <= 0) return;
     // The engine counts bytes of the UTF-8 text; the edit counts UTF-16 units.
     const QByteArray bytes = box->currentText().toUtf8();
     const qsizetype byteStart = std::clamp<qsizetype>(position - 1, 0, bytes.size());
     const qsizetype start = QString::fromUtf8(bytes.left(byteStart)).size();
+    if (start >= box->currentText().size()) {
+        // Something left open at the end (a '[', a group): the caret goes there.
+        box->lineEdit()->setCursorPosition(static_cast<int>(start));
+        return;
+    }
     qsizetype length = 1;
     if (start + 1 < box->currentText().size() && box->currentText()[start].isHighSurrogate()) {
         length = 2;

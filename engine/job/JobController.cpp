@@ -136,9 +136,20 @@ void TThreadManager::PrepareTemplate(TPreparedJob& job, const std::string& repla
 
 void TThreadManager::PrepareLists(TPreparedJob& job, const std::string& folderText,
                                   const std::string& filterText) {
-    ParseFileMaskList(filterText, job.IncludeMasks, job.ExcludeMasks);
+    try {
+        ParseFileMaskList(filterText, job.IncludeMasks, job.ExcludeMasks);
+    } catch (const EFilterException& error) {
+        if (OnListError) OnListError(*this, error.ListPosition, false);
+        throw;
+    }
     if (job.IncludeMasks.empty()) throw Exception(LangText(TextNoIncludeMask));
-    const bool pruned = ParseFolderList(folderText, job.Folders, job.ExcludeFolders, true, true);
+    bool pruned = false;
+    try {
+        pruned = ParseFolderList(folderText, job.Folders, job.ExcludeFolders, true, true);
+    } catch (const EFilterException& error) {
+        if (OnListError) OnListError(*this, error.ListPosition, true);
+        throw;
+    }
     if (pruned) LangBoxId(TitleInformation, TextExcludedIncludeFolders, MB_OK);
     if (job.Folders.empty()) throw Exception(LangText(TextNoIncludeFolder));
     job.Filter.Compile(job.IncludeMasks, job.ExcludeMasks, job.ExcludeFolders);

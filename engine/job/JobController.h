@@ -85,6 +85,9 @@ class TThreadManager {
     // Called before an input error is raised: its 1-based position and whether it
     // lies in the search text (else in the replacement text).
     std::function<void(TThreadManager&, int position, bool inSearchText)> OnInputError;
+    // Called before an error in the filter or the folder list is raised: its 1-based
+    // byte position in that text (0 when unknown) and whether it lies in the folders.
+    std::function<void(TThreadManager&, int position, bool inFolderText)> OnListError;
 
     // ---- Job control.
     // Prepares and starts a job. Input errors (kw::Exception with the language text,

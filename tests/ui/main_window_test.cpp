@@ -240,6 +240,51 @@ class MainWindowTest : public QObject {
         QVERIFY(ReadHistory(*SettingsFile, SectionSearchString).empty());
     }
 
+    // Errors in the filter and the folder list get the caret on their character too: an
+    // entry left open ends at the end of the line, a mask with too many stars where it
+    // ends.
+    void ListErrorPutsTheCaretOnItsCharacter_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("folderHead");  // before the fixture's folder and ';'
+        QTest::addColumn<bool>("inFolders");
+        QTest::addColumn<int>("caret");  // -1: at the end of the text
+        const QString stars = QString("a*").repeated(31);
+        QTest::newRow("include mask with 31 stars") << "b*;" + stars + ";*.c"
+                                                    << "" << false << 3 + 62;
+        QTest::newRow("exclusion mask open [") << "~x[ab;*.txt"
+                                               << "" << false << -1;
+        QTest::newRow("excluded folder open [") << "*.txt"
+                                                << "~sub[x" << true << -1;
+    }
+    void ListErrorPutsTheCaretOnItsCharacter() {
+        QFETCH(QString, filter);
+        QFETCH(QString, folderHead);
+        QFETCH(bool, inFolders);
+        QFETCH(int, caret);
+        GuiProgramFolder program;
+        FixtureTree tree;
+        ScriptedBoxes boxes;
+        auto form = MakeForm();
+        QVERIFY(form);
+        QString folders = QString::fromStdString(tree.Folder());
+        if (!folderHead.isEmpty()) folders = folderHead + ";" + folders;
+        Type(form->SearchBox(), "needle");
+        Type(form->PathBox(), folders);
+        Type(form->FilterBox(), filter);
+        form->SearchBox()->setFocus();
+        QTest::keyClick(form.get(), Qt::Key_F5);
+        QCOMPARE(boxes.Shown.size(), size_t{1});
+        QCOMPARE(boxes.Shown[0].Title, LangText(TitleError));
+        QLineEdit* edit = (inFolders ? form->PathBox() : form->FilterBox())->lineEdit();
+        QVERIFY(edit->hasFocus());
+        if (caret < 0) {
+            QCOMPARE(edit->cursorPosition(), edit->text().size());
+        } else {
+            QCOMPARE(edit->selectionStart(), caret);
+            QCOMPARE(edit->selectedText(), edit->text().mid(caret, 1));
+        }
+    }
+
     void EmptySearchTextIsRefused() {
         GuiProgramFolder program;
         FixtureTree tree;
