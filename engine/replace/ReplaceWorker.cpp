@@ -328,7 +328,7 @@ bool TThreadReplace::InteractivePath(TMatchList& result) {
     const std::string& workFile = Manager->WorkFile();
     if (workFile.empty()) throw Exception("No work file in the temporary folder");
     readStamp_ = GetFileStamp(filePath_);
-    TMapFile source(true);
+    TMapFile source(false);
     source.Open(filePath_);
     CheckMatches(result, source.View().size());
     // The work file is replaced as a whole each time, so it can always be made anew;
@@ -390,17 +390,19 @@ bool TThreadReplace::CopyRest(std::string_view rest, TOutputLines& out) const {
 TReplaceQuestion TThreadReplace::Question(const TMapFile& source, const TOutputLines& out,
                                           const TMatchRec& match, std::string_view found,
                                           const std::string& replacement) const {
+    const std::string_view text = source.View();
     const int64_t end = int64_t{match.Offset} + match.Length;
-    const int lastLine = source.LineOfOffset(match.Length > 0 ? end - 1 : match.Offset);
+    // The rest of the match's last line and the line after it, found by their breaks:
+    // a line index of a large file would cost more memory than the file.
     const int64_t afterEnd =
-        lastLine + 1 < source.LineCount() ? source.LineEnd(lastLine + 1) : source.Size();
+        LineEndAt(text, LineEndAt(text, match.Length > 0 ? end - 1 : match.Offset));
     TReplaceQuestion question;
     question.FilePath = filePath_;
     question.Before = out.Before();
     question.Found = std::string(found);
     question.New = replacement;
-    question.After = std::string(
-        source.View().substr(static_cast<size_t>(end), static_cast<size_t>(afterEnd - end)));
+    question.After =
+        std::string(text.substr(static_cast<size_t>(end), static_cast<size_t>(afterEnd - end)));
     question.FirstLine = out.FirstLine();
     return question;
 }

@@ -151,6 +151,21 @@ int TLineCounter::LineOf(int64_t offset) {
     return to == size_ && endsWithBreak ? line_ - 1 : line_;
 }
 
+// ---- LineEndAt
+
+int64_t LineEndAt(std::string_view text, int64_t offset) {
+    const auto size = static_cast<int64_t>(text.size());
+    if (offset < 0) offset = 0;
+    if (offset >= size) return size;
+    const void* hit = std::memchr(text.data() + offset, '\n', static_cast<size_t>(size - offset));
+    const int64_t lf = hit ? static_cast<const char*>(hit) - text.data() : size;
+    hit = std::memchr(text.data() + offset, '\r', static_cast<size_t>(lf - offset));
+    const int64_t cr = hit ? static_cast<const char*>(hit) - text.data() : lf;
+    if (cr < lf)
+        return cr + 1 < size && text[static_cast<size_t>(cr + 1)] == '\n' ? cr + 2 : cr + 1;
+    return lf < size ? lf + 1 : size;
+}
+
 // ---- TMapFile
 
 void TMapFile::Open(const std::string& fileName) {

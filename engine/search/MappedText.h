@@ -102,6 +102,11 @@ class TLineCounter {
     int64_t nextCr_ = -1;  // the next CR at or after counted_ once looked for
 };
 
+// Just past the break that ends the line holding the byte at offset, under the rule of
+// the index (LineEnd(LineOfOffset(offset))), found without one: text.size() when no
+// break follows or offset is at or past the end; an offset before the text counts as 0.
+int64_t LineEndAt(std::string_view text, int64_t offset);
+
 // A whole file, read-only. Open raises for a missing, empty or too large file and
 // when the view fails; a file that exists but cannot be read opens as empty.
 class TMapFile : public TMapBase {

@@ -263,6 +263,24 @@ TEST_F(MapFileTest, LineWalkAgreesWithTheWholeIndex) {
     }
 }
 
+TEST(LineEndAt, AgreesWithTheWholeIndex) {
+    uint32_t seed = 99;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    const char alphabet[] = {'a', '\r', '\n', '\r', '\n'};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int n = static_cast<int>(next() % 40); n > 0; --n) text += alphabet[next() % 5];
+        TMapString whole;
+        whole.SetText(text);
+        const auto size = static_cast<int64_t>(text.size());
+        for (int64_t offset = -1; offset <= size + 1; ++offset) {
+            const int64_t at = std::max<int64_t>(offset, 0);
+            const int64_t expected = at < size ? whole.LineEnd(whole.LineOfOffset(at)) : size;
+            ASSERT_EQ(LineEndAt(text, offset), expected) << round << " @" << offset;
+        }
+    }
+}
+
 TEST(LineCounter, AgreesWithTheWholeIndex) {
     // Offsets in increasing order, as a search meets its matches, over texts mixing
     // every kind of break, also at the very end and split by an offset.
