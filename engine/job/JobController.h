@@ -159,7 +159,7 @@ class TThreadManager {
     std::string DisplayFolderOf(int i) const;
     std::string BaseFolderOrEmpty() const { return FolderCount == 1 ? BaseFolder : std::string(); }
     int MatchCountOf(int i) const;
-    int MatchedLinesOf(int i) const;
+    int64_t MatchedLinesOf(int i) const;
     int64_t TotalMatches() const;
     int ReplacedCount() const;
     int ArcIndexOf(int i) const;

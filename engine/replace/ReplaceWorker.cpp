@@ -49,10 +49,10 @@ void CheckMatches(const TMatchList& result, size_t size) {
     int64_t end = 0;
     for (const TMatchRec& match : result.Items()) {
         if (match.Offset < end || match.Length < 0 ||
-            int64_t{match.Offset} + match.Length > static_cast<int64_t>(size)) {
+            match.Offset + match.Length > static_cast<int64_t>(size)) {
             throw Exception("The file changed after it was searched: " + result.FileName);
         }
-        end = int64_t{match.Offset} + match.Length;
+        end = match.Offset + match.Length;
     }
 }
 
@@ -71,7 +71,7 @@ class TThreadReplace::TOutputLines {
     }
     std::string Before() const { return previous_ + current_; }
     // The 0-based line of Before's first byte.
-    int FirstLine() const { return std::max(0, completed_ - 1); }
+    int64_t FirstLine() const { return std::max<int64_t>(0, completed_ - 1); }
 
   private:
     void Track(char c) {
@@ -99,7 +99,7 @@ class TThreadReplace::TOutputLines {
 
     const TContentSink& sink_;
     std::string previous_, current_;
-    int completed_ = 0;
+    int64_t completed_ = 0;
     bool pendingCr_ = false;
 };
 
@@ -304,7 +304,7 @@ TThreadReplace::TProducer TThreadReplace::FastProducer(TMatchList& result, std::
             const std::string replacement =
                 NewText(match, text.substr(offset, static_cast<size_t>(match.Length)));
             sink(replacement);
-            match.NewLength = static_cast<int32_t>(replacement.size());
+            match.NewLength = static_cast<int64_t>(replacement.size());
             ++replaceCount_;
             at = offset + static_cast<size_t>(match.Length);
         }
@@ -361,7 +361,7 @@ bool TThreadReplace::BuildInteractive(const TMapFile& source, TMatchList& result
             case raYesToAll:
             case raYesToAllFiles:
                 out.Put(replacement);
-                match.NewLength = static_cast<int32_t>(replacement.size());
+                match.NewLength = static_cast<int64_t>(replacement.size());
                 ++replaceCount_;
                 break;
             case raNo:
@@ -391,7 +391,7 @@ TReplaceQuestion TThreadReplace::Question(const TMapFile& source, const TOutputL
                                           const TMatchRec& match, std::string_view found,
                                           const std::string& replacement) const {
     const std::string_view text = source.View();
-    const int64_t end = int64_t{match.Offset} + match.Length;
+    const int64_t end = match.Offset + match.Length;
     // The rest of the match's last line and the line after it, found by their breaks:
     // a line index of a large file would cost more memory than the file.
     const int64_t afterEnd =

@@ -1,5 +1,5 @@
 // The line index and its look-ups on strings, and viewing files from disk:
-// missing, empty, unreadable and oversized files, reopening, closing.
+// missing, empty and unreadable files, files past 4 GiB, reopening, closing.
 
 #include <gtest/gtest.h>
 
@@ -325,16 +325,23 @@ TEST_F(MapFileTest, RefusesMissingEmptyAndFolder) {
     }
 }
 
-TEST_F(MapFileTest, RefusesFilesBeyondTheOffsetRange) {
-    // Sparse files: nothing is written, only the size is set.
+TEST_F(MapFileTest, ViewsFilesPastTheRangeOf32BitOffsets) {
+    // Sparse files: only the size is set and the last bytes written, so the test reads
+    // two pages, not gigabytes, and never indexes them.
     for (uint64_t size : {uint64_t{1} << 31, (uint64_t{1} << 32) + 1}) {
         std::string path = folder_.File("huge.bin");
         { std::ofstream(path, std::ios::binary); }
         std::filesystem::resize_file(path, size);
-        TMapFile map;
-        EXPECT_EQ(MessageOfOpen(map, path), "Mapping File:: " + path + " is too big!") << size;
-        EXPECT_EQ(map.Data(), nullptr);
-        EXPECT_EQ(map.Size(), 0);
+        {
+            std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+            out.seekp(static_cast<std::streamoff>(size - 4));
+            out << "end\n";
+        }
+        TMapFile map(false);
+        EXPECT_EQ(MessageOfOpen(map, path), "no error") << size;
+        ASSERT_EQ(map.Size(), static_cast<int64_t>(size));
+        EXPECT_EQ(map.View().substr(size - 5), std::string_view("\0end\n", 5)) << size;
+        EXPECT_EQ(map.LineCount(), 0) << "an index of gigabytes is built only when asked for";
     }
 }
 

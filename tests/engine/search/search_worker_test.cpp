@@ -18,7 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 
 struct TMatchView {
-    int32_t Offset, Length, StartLine, EndLine;
+    int64_t Offset, Length, StartLine, EndLine;
     friend bool operator==(const TMatchView&, const TMatchView&) = default;
 };
 
@@ -101,9 +101,6 @@ TEST(SearchWorker, FilesThatCannotBeSearchedCountWithoutMatches) {
     job.Tree.Write("empty", "");
     job.Tree.Write("good", "hit");
     job.Tree.Write("vanishes", "hit");
-    // Sparse, so it costs no space: past the 32-bit offsets the records can hold.
-    job.Tree.Write("huge", "hit");
-    std::filesystem::resize_file(job.Tree.File("huge"), (uint64_t{1} << 31) + 10);
     job.Start(0, job.Tree.Folder(), "*", "hit");
     // The enumeration worker waits in its hand-over until the port is drained.
     const auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -113,7 +110,7 @@ TEST(SearchWorker, FilesThatCannotBeSearchedCountWithoutMatches) {
     ASSERT_TRUE(TryDeleteFile(job.Tree.File("vanishes")));
     job.Drain();
     EXPECT_EQ(job.Found(), std::set<std::string>{job.Tree.File("good")});
-    EXPECT_EQ(job.Manager().FilesSearched(), 4);
+    EXPECT_EQ(job.Manager().FilesSearched(), 3);
 }
 
 // The facts of a result are those of the file its matches came from, as GetFileInfo
