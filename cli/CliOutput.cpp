@@ -75,7 +75,7 @@ void TResultPrinter::PrintFile(const std::string& path, int count, int status) {
 
 void TResultPrinter::PrintMatches(const TMatchList& result) {
     for (const TMatchRec& match : result.Items()) {
-        for (int32_t value : {match.Offset, match.Length, match.StartLine, match.EndLine}) {
+        for (int64_t value : {match.Offset, match.Length, match.StartLine, match.EndLine}) {
             buffer_ += '\t';
             Append(value);
         }

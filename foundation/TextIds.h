@@ -107,7 +107,6 @@ enum : int {
     TextSkippedSummary = 25007,  // count
     TextChangedWhileRead = 25008,
     TextFileNotRead = 25009,
-    TextFileTooBig = 25010,
     TextNotARegularFile = 25011,
     TextSkippedMore = 25012,  // count left out
     TextNotAnArchive = 25242,

@@ -10,10 +10,9 @@
 namespace kw {
 namespace {
 
-// Sizes are shown, and therefore compared, in whole KB rounded up; the sum wraps in
-// 32 bits as the recorded size itself is only the low 32 bits.
-uint32_t KiloBytes(uint32_t bytes) {
-    return static_cast<uint32_t>(bytes + 1023u) / 1024u;
+// Sizes are shown, and therefore compared, in whole KB rounded up.
+uint64_t KiloBytes(uint64_t bytes) {
+    return bytes / 1024u + (bytes % 1024u != 0 ? 1u : 0u);
 }
 
 template <class T>
@@ -27,8 +26,8 @@ bool RightAligned(int column) {
 
 }  // namespace
 
-QString SizeText(uint32_t bytes) {
-    return QString::fromStdString(FormatText("%.0nKB", {int64_t{KiloBytes(bytes)}}));
+QString SizeText(uint64_t bytes) {
+    return QString::fromStdString(FormatText("%.0nKB", {static_cast<int64_t>(KiloBytes(bytes))}));
 }
 
 QString DateText(TFileTime lastWrite) {
@@ -179,13 +178,13 @@ void TResultsModel::InsertSorted(TResultRow row) {
     endInsertRows();
 }
 
-void TResultsModel::SetFacts(TResultRow& row, uint32_t size, TFileTime lastWrite) {
+void TResultsModel::SetFacts(TResultRow& row, uint64_t size, TFileTime lastWrite) {
     row.HasFacts = true;
     row.Size = size;
     row.Date = DateText(lastWrite);
 }
 
-void TResultsModel::SetFacts(int row, uint32_t size, TFileTime lastWrite) {
+void TResultsModel::SetFacts(int row, uint64_t size, TFileTime lastWrite) {
     if (row < 0 || row >= rowCount()) return;
     SetFacts(rows_[row], size, lastWrite);
     RowChanged(row, ColSize, ColDate);

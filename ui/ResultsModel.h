@@ -34,7 +34,7 @@ struct TResultRow {
     QString Name;
     QString Folder;
     bool HasFacts = false;  // size and date columns stay empty until read
-    uint32_t Size = 0;
+    uint64_t Size = 0;
     QString Date;  // kept as shown: the date column sorts by this text
     int Hits = 0;
     uint8_t Status = 0;
@@ -44,7 +44,7 @@ struct TResultRow {
 };
 
 // "%.0nKB" of (bytes + 1023) div 1024 in 32-bit arithmetic, and "ddddd t" local time.
-QString SizeText(uint32_t bytes);
+QString SizeText(uint64_t bytes);
 QString DateText(TFileTime lastWrite);
 // The list's comparison for sort state `sortState` (+n ascending by 1-based column n,
 // -n descending): sizes and hits numerically, status by picture, names, folders and
@@ -69,9 +69,9 @@ class TResultsModel : public QAbstractTableModel {
     void Clear();  // also ends the sorted order
     // Appends the rows, or sorts each into place while the list is sorted.
     void AddRows(std::vector<TResultRow> rows);
-    void SetFacts(int row, uint32_t size, TFileTime lastWrite);
+    void SetFacts(int row, uint64_t size, TFileTime lastWrite);
     // The size and date columns of a row about to be added.
-    static void SetFacts(TResultRow& row, uint32_t size, TFileTime lastWrite);
+    static void SetFacts(TResultRow& row, uint64_t size, TFileTime lastWrite);
     void SetStatus(int row, uint8_t status, int templateNumber);
     void SetFolder(int row, const QString& folder);
     // Every row's folder again from its result index.

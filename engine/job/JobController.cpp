@@ -569,7 +569,7 @@ int TThreadManager::MatchCountOf(int i) const {
     return result ? result->MatchCount() : 0;
 }
 
-int TThreadManager::MatchedLinesOf(int i) const {
+int64_t TThreadManager::MatchedLinesOf(int i) const {
     const TMatchList* result = GetResult(i);
     return result ? result->MatchedLines() : 0;
 }

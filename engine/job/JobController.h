@@ -155,7 +155,7 @@ class TThreadManager {
     // taken under the results' lock when the result is added and again each time its
     // status is posted, never the record the replace worker writes.
     struct TResultFacts {
-        uint32_t Size = 0;
+        uint64_t Size = 0;
         TFileTime LastWrite = 0;
         uint8_t Status = 0;
         std::string ErrorText;
@@ -179,7 +179,7 @@ class TThreadManager {
     std::string DisplayFolderOf(int i) const;
     std::string BaseFolderOrEmpty() const { return FolderCount == 1 ? BaseFolder : std::string(); }
     int MatchCountOf(int i) const;
-    int MatchedLinesOf(int i) const;
+    int64_t MatchedLinesOf(int i) const;
     int64_t TotalMatches() const;
     int ReplacedCount() const;
     int ArcIndexOf(int i) const;

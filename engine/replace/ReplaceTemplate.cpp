@@ -79,7 +79,7 @@ std::string TMapSubExpr::Segment(int k) const {
     return std::string(View().substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
 }
 
-std::string TMapSubExpr::GroupText(std::string_view matchText, int32_t start, int32_t length) {
+std::string TMapSubExpr::GroupText(std::string_view matchText, int64_t start, int64_t length) {
     if (start < 0 || length <= 0 || static_cast<size_t>(start) >= matchText.size()) return {};
     return std::string(matchText.substr(static_cast<size_t>(start), static_cast<size_t>(length)));
 }

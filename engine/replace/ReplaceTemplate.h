@@ -48,7 +48,7 @@ class TMapSubExpr : public TMapString {
 
     // `length` bytes of matchText from `start`; empty for an unset group (start -1),
     // cut to what matchText holds.
-    static std::string GroupText(std::string_view matchText, int32_t start, int32_t length);
+    static std::string GroupText(std::string_view matchText, int64_t start, int64_t length);
 
     // The replacement for one match: the pieces with the texts of the groups the
     // references name between them. A group beyond `groups`, or one that took no

@@ -49,10 +49,10 @@ void CheckMatches(const TMatchList& result, size_t size) {
     int64_t end = 0;
     for (const TMatchRec& match : result.Items()) {
         if (match.Offset < end || match.Length < 0 ||
-            int64_t{match.Offset} + match.Length > static_cast<int64_t>(size)) {
+            match.Offset + match.Length > static_cast<int64_t>(size)) {
             throw Exception("The file changed after it was searched: " + result.FileName);
         }
-        end = int64_t{match.Offset} + match.Length;
+        end = match.Offset + match.Length;
     }
 }
 
@@ -71,7 +71,7 @@ class TThreadReplace::TOutputLines {
     }
     std::string Before() const { return previous_ + current_; }
     // The 0-based line of Before's first byte.
-    int FirstLine() const { return std::max(0, completed_ - 1); }
+    int64_t FirstLine() const { return std::max<int64_t>(0, completed_ - 1); }
 
   private:
     void Track(char c) {
@@ -99,7 +99,7 @@ class TThreadReplace::TOutputLines {
 
     const TContentSink& sink_;
     std::string previous_, current_;
-    int completed_ = 0;
+    int64_t completed_ = 0;
     bool pendingCr_ = false;
 };
 
@@ -307,7 +307,7 @@ TThreadReplace::TProducer TThreadReplace::FastProducer(TMatchList& result, std::
             const std::string replacement =
                 NewText(match, text.substr(offset, static_cast<size_t>(match.Length)));
             sink(replacement);
-            match.NewLength = static_cast<int32_t>(replacement.size());
+            match.NewLength = static_cast<int64_t>(replacement.size());
             ++replaceCount_;
             at = offset + static_cast<size_t>(match.Length);
         }
@@ -331,7 +331,7 @@ bool TThreadReplace::InteractivePath(TMatchList& result) {
     const std::string& workFile = Manager->WorkFile();
     if (workFile.empty()) throw Exception("No work file in the temporary folder");
     readStamp_ = GetFileStamp(filePath_);
-    TMapFile source(true);
+    TMapFile source(false);
     source.Open(filePath_);
     CheckMatches(result, source.View().size());
     // The work file is replaced as a whole each time, so it can always be made anew;
@@ -364,7 +364,7 @@ bool TThreadReplace::BuildInteractive(const TMapFile& source, TMatchList& result
             case raYesToAll:
             case raYesToAllFiles:
                 out.Put(replacement);
-                match.NewLength = static_cast<int32_t>(replacement.size());
+                match.NewLength = static_cast<int64_t>(replacement.size());
                 ++replaceCount_;
                 break;
             case raNo:
@@ -393,17 +393,19 @@ bool TThreadReplace::CopyRest(std::string_view rest, TOutputLines& out) const {
 TReplaceQuestion TThreadReplace::Question(const TMapFile& source, const TOutputLines& out,
                                           const TMatchRec& match, std::string_view found,
                                           const std::string& replacement) const {
-    const int64_t end = int64_t{match.Offset} + match.Length;
-    const int lastLine = source.LineOfOffset(match.Length > 0 ? end - 1 : match.Offset);
+    const std::string_view text = source.View();
+    const int64_t end = match.Offset + match.Length;
+    // The rest of the match's last line and the line after it, found by their breaks:
+    // a line index of a large file would cost more memory than the file.
     const int64_t afterEnd =
-        lastLine + 1 < source.LineCount() ? source.LineEnd(lastLine + 1) : source.Size();
+        LineEndAt(text, LineEndAt(text, match.Length > 0 ? end - 1 : match.Offset));
     TReplaceQuestion question;
     question.FilePath = filePath_;
     question.Before = out.Before();
     question.Found = std::string(found);
     question.New = replacement;
-    question.After = std::string(
-        source.View().substr(static_cast<size_t>(end), static_cast<size_t>(afterEnd - end)));
+    question.After =
+        std::string(text.substr(static_cast<size_t>(end), static_cast<size_t>(afterEnd - end)));
     question.FirstLine = out.FirstLine();
     return question;
 }

@@ -39,7 +39,7 @@ struct TReplaceQuestion {
     std::string Found;
     std::string New;
     std::string After;
-    int FirstLine = 0;
+    int64_t FirstLine = 0;
 };
 
 // The replace prompt (the GUI's window, or a scripted answer source in the tests).

@@ -18,9 +18,9 @@ namespace {
 const char kLineOutOfBounds[] = "Map File:: Line No. is out of the bounds!";
 
 // Offset of the first `byte` in [from, to), or `to`.
-int32_t Find(const char* data, char byte, int32_t from, int32_t to) {
+int64_t Find(const char* data, char byte, int64_t from, int64_t to) {
     const void* hit = std::memchr(data + from, byte, static_cast<size_t>(to - from));
-    return hit ? static_cast<int32_t>(static_cast<const char*>(hit) - data) : to;
+    return hit ? static_cast<const char*>(hit) - data : to;
 }
 
 }  // namespace
@@ -50,51 +50,51 @@ void TMapBase::ResetIndex() {
 
 void TMapBase::IndexUpTo(int64_t offset) {
     if (data_ == nullptr) return;
-    const int32_t size = Size();
+    const int64_t size = Size();
     // Both break bytes are found with memchr. The next CR is remembered until a line
     // passes it, so a text without CRs is scanned for them only once.
-    for (int32_t start = indexedTo_; start < size && start <= offset;) {
+    for (int64_t start = indexedTo_; start < size && start <= offset;) {
         if (nextCr_ < start) nextCr_ = Find(data_, '\r', start, size);
-        const int32_t lf = Find(data_, '\n', start, nextCr_);
-        int32_t next = size;
+        const int64_t lf = Find(data_, '\n', start, nextCr_);
+        int64_t next = size;
         if (lf < nextCr_) {
             next = lf + 1;
         } else if (nextCr_ < size) {
             next = nextCr_ + 1;
             if (next < size && data_[next] == '\n') ++next;  // CR LF is one break
         }
-        lines_.push_back({start, next - start, 0});
+        lines_.push_back({start, next - start});
         start = indexedTo_ = next;
     }
 }
 
-int TMapBase::LineOfOffsetFrom(int64_t offset, int line) {
+int64_t TMapBase::LineOfOffsetFrom(int64_t offset, int64_t line) {
     IndexUpTo(offset);
     if (lines_.empty()) return -1;
-    auto i = static_cast<size_t>(std::max(line, 0));
+    auto i = static_cast<size_t>(std::max<int64_t>(line, 0));
     while (i + 1 < lines_.size() && lines_[i + 1].Start <= offset) ++i;
-    return static_cast<int>(i);
+    return static_cast<int64_t>(i);
 }
 
-const TLineRec& TMapBase::GetLine(int i) const {
+const TLineRec& TMapBase::GetLine(int64_t i) const {
     if (i < 0 || i >= LineCount()) throw EMapFileError(kLineOutOfBounds);
     return lines_[static_cast<size_t>(i)];
 }
 
-int TMapBase::LineEnd(int i) const {
+int64_t TMapBase::LineEnd(int64_t i) const {
     const TLineRec& line = GetLine(i);
     return line.Start + line.Length;
 }
 
-int TMapBase::LineOfOffset(int64_t offset) const {
+int64_t TMapBase::LineOfOffset(int64_t offset) const {
     // Starts increase strictly, so the first line starting after offset ends the search.
     auto after =
         std::upper_bound(lines_.begin(), lines_.end(), offset,
                          [](int64_t value, const TLineRec& line) { return value < line.Start; });
-    return static_cast<int>(after - lines_.begin()) - 1;
+    return (after - lines_.begin()) - 1;
 }
 
-std::string TMapBase::LineText(int i) const {
+std::string TMapBase::LineText(int64_t i) const {
     const TLineRec& line = GetLine(i);
     std::string_view text =
         View().substr(static_cast<size_t>(line.Start), static_cast<size_t>(line.Length));
@@ -133,8 +133,7 @@ void TLineCounter::Reset(const char* data, int64_t size) {
 
 // Line breaks that end in (from, to]: a LF, or a CR that no LF follows.
 int64_t TLineCounter::CountBreaks(int64_t from, int64_t to) {
-    if (nextCr_ < from)
-        nextCr_ = Find(data_, '\r', static_cast<int32_t>(from), static_cast<int32_t>(size_));
+    if (nextCr_ < from) nextCr_ = Find(data_, '\r', from, size_);
     if (nextCr_ >= to) return CountNewlines(data_ + from, to - from);
     int64_t breaks = 0;
     for (int64_t i = from; i < to; ++i) {
@@ -145,15 +144,28 @@ int64_t TLineCounter::CountBreaks(int64_t from, int64_t to) {
     return breaks;
 }
 
-int TLineCounter::LineOf(int64_t offset) {
+int64_t TLineCounter::LineOf(int64_t offset) {
     if (size_ <= 0) return -1;
     const int64_t to = std::clamp<int64_t>(offset, counted_, size_);
-    line_ += static_cast<int>(CountBreaks(counted_, to));
+    line_ += CountBreaks(counted_, to);
     counted_ = to;
     // A final break starts no line: at the very end, the last line is the one it closes.
     const char last = data_[size_ - 1];
     const bool endsWithBreak = last == '\n' || last == '\r';
     return to == size_ && endsWithBreak ? line_ - 1 : line_;
+}
+
+// ---- LineEndAt
+
+int64_t LineEndAt(std::string_view text, int64_t offset) {
+    const auto size = static_cast<int64_t>(text.size());
+    if (offset < 0) offset = 0;
+    if (offset >= size) return size;
+    const int64_t lf = Find(text.data(), '\n', offset, size);
+    const int64_t cr = Find(text.data(), '\r', offset, lf);
+    if (cr < lf)
+        return cr + 1 < size && text[static_cast<size_t>(cr + 1)] == '\n' ? cr + 2 : cr + 1;
+    return lf < size ? lf + 1 : size;
 }
 
 // ---- TMapFile
@@ -193,11 +205,6 @@ void TMapFile::Load() {
             break;
     }
     const uint64_t size = view_.FileSize();
-    if (size > static_cast<uint64_t>(MaxSize)) {
-        view_.Close();
-        unreadable_ = ReasonText(TextFileTooBig);
-        throw EMapFileError("Mapping File:: " + fileName_ + " is too big!");
-    }
     if (size == 0) {
         view_.Close();
         throw EMapFileError("Mapping File:: zero map file size!");
@@ -208,7 +215,7 @@ void TMapFile::Load() {
         throw EMapFileError("Mapping File:: failed to map view of file");
     }
     data_ = view_.Data();
-    size_ = static_cast<int32_t>(size);
+    size_ = static_cast<int64_t>(size);
 }
 
 void TMapFile::BuildIndex() {
@@ -228,10 +235,8 @@ void TMapFile::Close() {
 // ---- TMapString
 
 void TMapString::SetText(std::string_view text) {
-    if (static_cast<uint64_t>(text.size()) > static_cast<uint64_t>(MaxSize))
-        throw EMapFileError("Map String:: text is too big!");
     Close();
-    size_ = static_cast<int32_t>(text.size());
+    size_ = static_cast<int64_t>(text.size());
     if (size_ > 0) {
         buffer_ = std::make_unique<char[]>(text.size());
         std::memcpy(buffer_.get(), text.data(), text.size());

@@ -18,9 +18,8 @@ namespace kw {
 
 // One line of the index. Length counts the line's break, when it has one.
 struct TLineRec {
-    int32_t Start = 0;
-    int32_t Length = 0;
-    int32_t Reserved = 0;  // never read; kept for the record's shape
+    int64_t Start = 0;
+    int64_t Length = 0;
 };
 
 // Raised by the line look-ups and by TMapFile::Open. The messages are fixed
@@ -30,11 +29,11 @@ class EMapFileError : public Exception {
     using Exception::Exception;
 };
 
+// Offsets, lengths and line numbers are 64-bit: a text may be as long as the address
+// space allows. The index holds a record of 16 bytes per line, several times the size
+// of a file of short lines, so the search and replace workers find lines without it.
 class TMapBase {
   public:
-    // Offsets and line records are 32-bit signed, so no text may be longer.
-    static constexpr int64_t MaxSize = INT32_MAX;
-
     TMapBase() = default;
     TMapBase(const TMapBase&) = delete;
     TMapBase& operator=(const TMapBase&) = delete;
@@ -44,25 +43,25 @@ class TMapBase {
     const std::vector<TLineRec>& Lines() const { return lines_; }
     std::string_view View() const;  // the Size() bytes at Data()
 
-    virtual int Size() const = 0;
+    virtual int64_t Size() const = 0;
     // Releases the text; the base part drops the line index.
     virtual void Close() { ResetIndex(); }
     // Splits the text into lines: CR LF, a lone CR and a lone LF each end a line
     // and belong to it. A final break starts no empty line; an empty text has none.
     virtual void BuildIndex();
 
-    int LineCount() const { return static_cast<int>(lines_.size()); }
-    const TLineRec& GetLine(int i) const;  // raises EMapFileError outside 0..LineCount()-1
-    int LineEnd(int i) const;              // just past line i's break
+    int64_t LineCount() const { return static_cast<int64_t>(lines_.size()); }
+    const TLineRec& GetLine(int64_t i) const;  // raises EMapFileError outside 0..LineCount()-1
+    int64_t LineEnd(int64_t i) const;          // just past line i's break
     // The last line whose Start is not greater than offset (offsets past the text
     // give the last line); -1 when there is none. O(log lines).
-    int LineOfOffset(int64_t offset) const;
-    std::string LineText(int i) const;  // line i without the CR and LF bytes at its end
+    int64_t LineOfOffset(int64_t offset) const;
+    std::string LineText(int64_t i) const;  // line i without the CR and LF bytes at its end
     // LineOfOffset for offsets met in increasing order, as a search meets its matches:
     // the index is built only as far as offset needs (Lines() then holds the first
     // lines of BuildIndex's index), and the walk goes on from `line`, a line at or
     // before offset (0 for the first call). -1 for an empty text.
-    int LineOfOffsetFrom(int64_t offset, int line);
+    int64_t LineOfOffsetFrom(int64_t offset, int64_t line);
 
   protected:
     // The index of BuildIndex, in the vector's present room.
@@ -75,8 +74,8 @@ class TMapBase {
     std::vector<TLineRec> lines_;
 
   private:
-    int32_t indexedTo_ = 0;  // lines_ covers the bytes before this offset
-    int32_t nextCr_ = -1;    // the next CR at or after indexedTo_ once looked for
+    int64_t indexedTo_ = 0;  // lines_ covers the bytes before this offset
+    int64_t nextCr_ = -1;    // the next CR at or after indexedTo_ once looked for
 };
 
 // Lines of offsets met in increasing order, as a search meets its matches, counted
@@ -90,7 +89,7 @@ class TLineCounter {
     // The line TMapBase::LineOfOffset gives for offset over the whole index of the
     // text: offsets past the text give the last line, an empty text gives -1. Each
     // offset must be at least the one before.
-    int LineOf(int64_t offset);
+    int64_t LineOf(int64_t offset);
 
   private:
     int64_t CountBreaks(int64_t from, int64_t to);
@@ -98,12 +97,18 @@ class TLineCounter {
     const char* data_ = nullptr;
     int64_t size_ = 0;
     int64_t counted_ = 0;  // the breaks before this offset are in line_
-    int line_ = 0;
+    int64_t line_ = 0;
     int64_t nextCr_ = -1;  // the next CR at or after counted_ once looked for
 };
 
-// A whole file, read-only. Open raises for a missing, empty or too large file and
-// when the view fails; a file that exists but cannot be read opens as empty.
+// Just past the break that ends the line holding the byte at offset, under the rule of
+// the index (LineEnd(LineOfOffset(offset))), found without one: text.size() when no
+// break follows or offset is at or past the end; an offset before the text counts as 0.
+int64_t LineEndAt(std::string_view text, int64_t offset);
+
+// A whole file, read-only. Open raises for a missing or empty file and when the view
+// fails (a file larger than the address space); a file that exists but cannot be read
+// opens as empty.
 class TMapFile : public TMapBase {
   public:
     explicit TMapFile(bool buildIndex = true) : buildIndex_(buildIndex) {}
@@ -119,7 +124,7 @@ class TMapFile : public TMapBase {
     // The view of the file in view, with the facts read when it was opened.
     const TMappedView& FileView() const { return view_; }
 
-    int Size() const override { return size_; }
+    int64_t Size() const override { return size_; }
     void Close() override;
     void BuildIndex() override;
 
@@ -128,7 +133,7 @@ class TMapFile : public TMapBase {
 
     std::string fileName_;
     std::string unreadable_;
-    int32_t size_ = 0;
+    int64_t size_ = 0;
     bool buildIndex_;
     TMappedView view_;
 };
@@ -142,12 +147,12 @@ class TMapString : public TMapBase {
     void SetText(std::string_view text);
     std::string Text() const { return std::string(View()); }
 
-    int Size() const override { return size_; }
+    int64_t Size() const override { return size_; }
     void Close() override;
 
   private:
     std::unique_ptr<char[]> buffer_;
-    int32_t size_ = 0;
+    int64_t size_ = 0;
 };
 
 // Owns its strings; the controller keeps its parsed replacement templates here.

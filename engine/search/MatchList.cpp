@@ -35,13 +35,13 @@ size_t AfterLastSeparator(const std::string& path) {
 
 }  // namespace
 
-TMatchRec MakeMatchRec(const TMapBase& text, int32_t offset, int32_t length,
+TMatchRec MakeMatchRec(const TMapBase& text, int64_t offset, int64_t length,
                        TSubMatches subMatches) {
     TMatchRec match;
     match.Offset = offset;
     match.Length = length;
     match.StartLine = text.LineOfOffset(offset);
-    match.EndLine = text.LineOfOffset(static_cast<int64_t>(offset) + length);
+    match.EndLine = text.LineOfOffset(offset + length);
     match.SubMatches = std::move(subMatches);
     return match;
 }
@@ -56,7 +56,7 @@ void TMatchList::ReadFileInfo(const std::string& path) {
     std::optional<TFileInfo> info = GetFileInfo(path);
     if (!info) return;
     Attributes = info->Attr;
-    Size = static_cast<uint32_t>(info->Size);
+    Size = info->Size;
     LastWrite = info->LastWrite;
 }
 
@@ -101,11 +101,11 @@ TSubMatchRec TMatchList::GetSubMatch(int i, int g) const {
     return match->SubMatches[static_cast<size_t>(g - 1)];
 }
 
-int TMatchList::MatchedLines() const {
+int64_t TMatchList::MatchedLines() const {
     // Matches come in offset order, so a line is shared only with the previous
     // match's last line.
-    int lines = 0;
-    int32_t prev = -1;
+    int64_t lines = 0;
+    int64_t prev = -1;
     for (const TMatchRec& match : items_) {
         lines += (match.StartLine != prev ? 1 : 0) + match.EndLine - match.StartLine;
         prev = match.EndLine;

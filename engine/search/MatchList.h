@@ -34,23 +34,24 @@ enum TResultStatus : uint8_t {
 // Capture group g of a match is record g-1. Start counts from the match's first
 // byte; a group that took no part in the match is (-1, -1).
 struct TSubMatchRec {
-    int32_t Start = -1;
-    int32_t Length = -1;
+    int64_t Start = -1;
+    int64_t Length = -1;
     friend bool operator==(const TSubMatchRec&, const TSubMatchRec&) = default;
 };
 using TSubMatches = std::vector<TSubMatchRec>;
 
+// Every position is 64-bit: a match may lie anywhere in a file of any size.
 struct TMatchRec {
-    int32_t Offset = 0;  // 0-based byte offset in the searched file
-    int32_t Length = 0;
-    int32_t StartLine = 0;   // line of the first byte
-    int32_t EndLine = 0;     // line of the byte just after the match
-    int32_t NewLength = -1;  // length written in its place by a replace; -1 while not replaced
+    int64_t Offset = 0;  // 0-based byte offset in the searched file
+    int64_t Length = 0;
+    int64_t StartLine = 0;   // line of the first byte
+    int64_t EndLine = 0;     // line of the byte just after the match
+    int64_t NewLength = -1;  // length written in its place by a replace; -1 while not replaced
     TSubMatches SubMatches;  // one record per capture group; empty for plain text
 };
 
 // A match record for [offset, offset + length) of `text`, its lines looked up there.
-TMatchRec MakeMatchRec(const TMapBase& text, int32_t offset, int32_t length,
+TMatchRec MakeMatchRec(const TMapBase& text, int64_t offset, int64_t length,
                        TSubMatches subMatches = {});
 
 class TMatchList {
@@ -63,7 +64,7 @@ class TMatchList {
     std::string FileName;  // full path, or an archive member's name in its archive
     int32_t Attributes = 0;
     TFileTime LastWrite = 0;
-    uint32_t Size = 0;  // low 32 bits of the size
+    uint64_t Size = 0;
 
     // What happened after the search.
     bool HasBackup = false;
@@ -115,7 +116,7 @@ class TMatchList {
     // has no record for, or a bad i, is (-1, -1).
     TSubMatchRec GetSubMatch(int i, int g) const;
     // Distinct lines holding matches (a match spanning lines counts each of them).
-    int MatchedLines() const;
+    int64_t MatchedLines() const;
 
     TDateTime LastWriteDate() const;   // LastWrite as a local date-time
     std::string FileNamePart() const;  // the name after the last separator

@@ -131,7 +131,7 @@ void TThreadMatch::TakeFileFacts() {
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const bool hidden = nameStart < CurrentName.size() && CurrentName[nameStart] == '.';
     MatchList->Attributes = (hidden ? faHidden : 0) | (view.OwnerWritable() ? 0 : faReadOnly);
-    MatchList->Size = static_cast<uint32_t>(view.FileSize());
+    MatchList->Size = view.FileSize();
     MatchList->LastWrite = FileTimeFromUnix(view.ModifiedSeconds(), view.ModifiedNanoseconds());
 }
 
@@ -191,17 +191,16 @@ void TThreadMatch::RecordMatch() {
         for (int g = 1; g <= count; ++g) {
             const int64_t position = expr.GroupPos(g);
             if (position < 0) continue;  // took no part in the match: stays (-1, -1)
-            groups[static_cast<size_t>(g - 1)] = {static_cast<int32_t>(position - LastPos),
-                                                  static_cast<int32_t>(expr.GroupLen(g))};
+            groups[static_cast<size_t>(g - 1)] = {position - LastPos, expr.GroupLen(g)};
         }
     }
     // Matches come in increasing order without overlapping, so the lines are counted
     // on from the end of the match before.
     TMatchRec match;
-    match.Offset = static_cast<int32_t>(LastPos - 1);
-    match.Length = static_cast<int32_t>(MatchLength);
+    match.Offset = LastPos - 1;
+    match.Length = MatchLength;
     match.StartLine = lines_.LineOf(match.Offset);
-    match.EndLine = lines_.LineOf(int64_t{match.Offset} + match.Length);
+    match.EndLine = lines_.LineOf(match.Offset + match.Length);
     match.SubMatches = std::move(groups);
     // The records grow geometrically; a file with a million matches costs no more
     // than a million appends.

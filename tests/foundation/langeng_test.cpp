@@ -398,7 +398,6 @@ const RegisterRow Register[] = {
     {25007, "%d", "count of files and folders not searched"},
     {25008, Plain, "reason: changed while searched"},
     {25009, Plain, "reason: could not be read"},
-    {25010, Plain, "reason: too big"},
     {25011, Plain, "reason: not a regular file"},
     {25012, "%d", "more files not searched than listed"},
     {25242, Plain, "archive of no accepted kind"},

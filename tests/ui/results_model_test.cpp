@@ -44,18 +44,20 @@ class ResultsModelTest : public QObject {
 };
 
 void ResultsModelTest::SizeText_data() {
-    QTest::addColumn<uint>("bytes");
+    QTest::addColumn<quint64>("bytes");
     QTest::addColumn<QString>("text");
     const QString thousands = QString::fromStdString(ThousandSeparator());
-    QTest::newRow("empty") << 0u << "0KB";
-    QTest::newRow("one byte") << 1u << "1KB";
-    QTest::newRow("exactly 1 KB") << 1024u << "1KB";
-    QTest::newRow("one byte more") << 1025u << "2KB";
-    QTest::newRow("thousands grouped") << 5u * 1024 * 1024 << "5" + thousands + "120KB";
+    QTest::newRow("empty") << quint64{0} << "0KB";
+    QTest::newRow("one byte") << quint64{1} << "1KB";
+    QTest::newRow("exactly 1 KB") << quint64{1024} << "1KB";
+    QTest::newRow("one byte more") << quint64{1025} << "2KB";
+    QTest::newRow("thousands grouped") << quint64{5} * 1024 * 1024 << "5" + thousands + "120KB";
+    QTest::newRow("past 4 GB, no wrap")
+        << (quint64{5} << 30) + 1 << "5" + thousands + "242" + thousands + "881KB";
 }
 
 void ResultsModelTest::SizeText() {
-    QFETCH(uint, bytes);
+    QFETCH(quint64, bytes);
     QFETCH(QString, text);
     QCOMPARE(kw::SizeText(bytes), text);
 }

@@ -1,5 +1,5 @@
 // The line index and its look-ups on strings, and viewing files from disk:
-// missing, empty, unreadable and oversized files, reopening, closing.
+// missing, empty and unreadable files, files past 4 GiB, reopening, closing.
 
 #include <gtest/gtest.h>
 
@@ -263,6 +263,24 @@ TEST_F(MapFileTest, LineWalkAgreesWithTheWholeIndex) {
     }
 }
 
+TEST(LineEndAt, AgreesWithTheWholeIndex) {
+    uint32_t seed = 99;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    const char alphabet[] = {'a', '\r', '\n', '\r', '\n'};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int n = static_cast<int>(next() % 40); n > 0; --n) text += alphabet[next() % 5];
+        TMapString whole;
+        whole.SetText(text);
+        const auto size = static_cast<int64_t>(text.size());
+        for (int64_t offset = -1; offset <= size + 1; ++offset) {
+            const int64_t at = std::max<int64_t>(offset, 0);
+            const int64_t expected = at < size ? whole.LineEnd(whole.LineOfOffset(at)) : size;
+            ASSERT_EQ(LineEndAt(text, offset), expected) << round << " @" << offset;
+        }
+    }
+}
+
 TEST(LineCounter, AgreesWithTheWholeIndex) {
     // Offsets in increasing order, as a search meets its matches, over texts mixing
     // every kind of break, also at the very end and split by an offset.
@@ -307,16 +325,23 @@ TEST_F(MapFileTest, RefusesMissingEmptyAndFolder) {
     }
 }
 
-TEST_F(MapFileTest, RefusesFilesBeyondTheOffsetRange) {
-    // Sparse files: nothing is written, only the size is set.
+TEST_F(MapFileTest, ViewsFilesPastTheRangeOf32BitOffsets) {
+    // Sparse files: only the size is set and the last bytes written, so the test reads
+    // two pages, not gigabytes, and never indexes them.
     for (uint64_t size : {uint64_t{1} << 31, (uint64_t{1} << 32) + 1}) {
         std::string path = folder_.File("huge.bin");
         { std::ofstream(path, std::ios::binary); }
         std::filesystem::resize_file(path, size);
-        TMapFile map;
-        EXPECT_EQ(MessageOfOpen(map, path), "Mapping File:: " + path + " is too big!") << size;
-        EXPECT_EQ(map.Data(), nullptr);
-        EXPECT_EQ(map.Size(), 0);
+        {
+            std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+            out.seekp(static_cast<std::streamoff>(size - 4));
+            out << "end\n";
+        }
+        TMapFile map(false);
+        EXPECT_EQ(MessageOfOpen(map, path), "no error") << size;
+        ASSERT_EQ(map.Size(), static_cast<int64_t>(size));
+        EXPECT_EQ(map.View().substr(size - 5), std::string_view("\0end\n", 5)) << size;
+        EXPECT_EQ(map.LineCount(), 0) << "an index of gigabytes is built only when asked for";
     }
 }
 

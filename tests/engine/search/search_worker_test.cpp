@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <map>
 #include <thread>
 
 #include "foundation/LangText.h"
@@ -24,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 
 struct TMatchView {
-    int32_t Offset, Length, StartLine, EndLine;
+    int64_t Offset, Length, StartLine, EndLine;
     friend bool operator==(const TMatchView&, const TMatchView&) = default;
 };
 
@@ -102,17 +101,14 @@ TEST(SearchWorker, TwoMatchesOnOneLineCountOneMatchedLine) {
     EXPECT_EQ(job.Manager().MatchedLinesOf(0), 2);
 }
 
-// Former bug: a file that vanished, could not be read or was too big counted as
-// searched without matches. Each is reported with its reason and not counted; an empty
+// Former bug: a file that vanished or could not be read counted as searched without
+// matches. Each is reported with its reason and not counted; an empty
 // file is searched (it just has no matches).
 TEST(SearchWorker, FilesThatCannotBeSearchedAreReportedWithTheirReason) {
     TJobHarness job;
     job.Tree.Write("empty", "");
     job.Tree.Write("good", "hit");
     job.Tree.Write("vanishes", "hit");
-    // Sparse, so it costs no space: past the 32-bit offsets the records can hold.
-    job.Tree.Write("huge", "hit");
-    std::filesystem::resize_file(job.Tree.File("huge"), (uint64_t{1} << 31) + 10);
     job.Start(0, job.Tree.Folder(), "*", "hit");
     // The enumeration worker waits in its hand-over until the port is drained.
     const auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -123,13 +119,11 @@ TEST(SearchWorker, FilesThatCannotBeSearchedAreReportedWithTheirReason) {
     job.Drain();
     EXPECT_EQ(job.Found(), std::set<std::string>{job.Tree.File("good")});
     EXPECT_EQ(job.Manager().FilesSearched(), 2);
-    std::map<std::string, std::string> skipped;
-    for (const auto& file : job.Manager().SkippedFiles()) skipped[file.Path] = file.Reason;
-    EXPECT_EQ(skipped, (std::map<std::string, std::string>{
-                           {job.Tree.File("huge"), LangText(TextFileTooBig)},
-                           {job.Tree.File("vanishes"), FileErrorReason(ENOENT)}}));
-    const std::vector<uint32_t> numbers = job.Numbers();
-    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), WM_FILE_SKIPPED), 2);
+    const auto skipped = job.Manager().SkippedFiles();
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0].Path, job.Tree.File("vanishes"));
+    EXPECT_EQ(skipped[0].Reason, FileErrorReason(ENOENT));
+    EXPECT_EQ(job.Count(WM_FILE_SKIPPED), 1);
 }
 
 // An expression too complex for one file's text: that file is reported with the
