@@ -166,7 +166,7 @@ void TMainForm::RestoreFiles(bool all) {
     // A restore beside a running replace would write the same files from two threads.
     if (manager_->IsBusy()) throw Exception(LangText(TextJobRunning));
     Options.StatBackups =
-        static_cast<int32_t>(int64_t{Options.StatBackups} - manager_->BackupCount);
+        static_cast<int32_t>(int64_t{Options.StatBackups} - manager_->BackupCount());
     const int question = all ? TextAskRestoreAll : TextAskRestoreSelected;
     if (LangBoxId(TitleQuestion, question, MB_YESNO) == IDYES) {
         std::vector<int> results;
@@ -183,7 +183,7 @@ void TMainForm::RestoreFiles(bool all) {
         }
         LangBoxFmt(TitleInformation, TextRestoredCount, MB_OK, {int64_t{restored}});
     }
-    Options.StatBackups = AddStatistic(Options.StatBackups, manager_->BackupCount);
+    Options.StatBackups = AddStatistic(Options.StatBackups, manager_->BackupCount());
     StoreFilterIndex();
 }
 

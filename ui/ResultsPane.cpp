@@ -333,7 +333,7 @@ void TResultsPane::AddStatistics(int kind) {
         Options.StatFilesFound = AddStatistic(Options.StatFilesFound, manager_.ResultCount());
     }
     Options.StatFilesReplaced = AddStatistic(Options.StatFilesReplaced, manager_.ReplacedCount());
-    Options.StatBackups = AddStatistic(Options.StatBackups, manager_.BackupCount);
+    Options.StatBackups = AddStatistic(Options.StatBackups, manager_.BackupCount());
 }
 
 void TResultsPane::WriteResultLog() {

@@ -2,7 +2,7 @@
 // ACE archives through one small interface (list members against a mask, extract one
 // member, passwords, events). Member names are only reported, never used as paths.
 // Thread safety: a TArcReader is used by one thread at a time (the workers hold
-// ArchiveLock around every call); DetectArcType and MemberExtension may be called
+// the archive lock around every call); DetectArcType and MemberExtension may be called
 // from any thread. Events run on the thread that called into the reader.
 #pragma once
 

@@ -55,17 +55,17 @@ void TThreadZIP::Execute() {
 
 // From ArcPos on, the first archive nobody has examined yet.
 bool TThreadZIP::NextArchive() {
-    std::lock_guard lock(Manager->ArchiveLock);
-    const TArcList& archives = Manager->Archives();
-    for (int i = std::max(ArcPos, 0); i < archives.Count(); ++i) {
-        if (archives.Items(i)->ArcType == atNA) {
-            ArcPos = i;
-            archivePath_ = archives.Items(i)->FileName;
-            return true;
+    return Manager->WithArchives([this](const TArcList& archives, const auto&) {
+        for (int i = std::max(ArcPos, 0); i < archives.Count(); ++i) {
+            if (archives.Items(i)->ArcType == atNA) {
+                ArcPos = i;
+                archivePath_ = archives.Items(i)->FileName;
+                return true;
+            }
         }
-    }
-    ArcPos = -1;
-    return false;
+        ArcPos = -1;
+        return false;
+    });
 }
 
 bool TThreadZIP::ExamineArchive() {
@@ -97,7 +97,7 @@ bool TThreadZIP::ExamineArchive() {
     return false;
 }
 
-// The listing runs on this worker's own reader, outside ArchiveLock: its events ask
+// The listing runs on this worker's own reader, outside the archive lock: its events ask
 // the main thread, which may itself be waiting for that lock.
 std::unique_ptr<TArcReader> TThreadZIP::OpenChecker() {
     try {
@@ -109,14 +109,13 @@ std::unique_ptr<TArcReader> TThreadZIP::OpenChecker() {
 }
 
 void TThreadZIP::ListMembers(TArcReader& checker) {
-    {
-        std::lock_guard lock(Manager->ArchiveLock);
-        if (TArcRec* record = Manager->EditArchives().Items(ArcPos)) {
+    Manager->WithArchives([&](TArcList& archives, const std::vector<std::string>& passwords) {
+        if (TArcRec* record = archives.Items(ArcPos)) {
             record->ArcType = static_cast<uint8_t>(checker.ArcType());
         }
         // The passwords the job has met so far are tried before the user is asked.
-        checker.SetPasswords(Manager->Passwords);
-    }
+        checker.SetPasswords(passwords);
+    });
     Cancelled = false;
     for (const std::string& mask : Manager->IncludeMasks()) {
         if (Manager->Aborted) break;
@@ -133,15 +132,15 @@ void TThreadZIP::ListMembers(TArcReader& checker) {
 
 // Only passwords that opened a member are kept; a wrong answer is forgotten.
 void TThreadZIP::KeepPasswords(const TArcReader& checker) {
-    std::lock_guard lock(Manager->ArchiveLock);
-    TArcRec* record = Manager->EditArchives().Items(ArcPos);
-    const std::vector<std::string>& found = checker.FoundPasswords();
-    if (IsZipFamily(checker.ArcType())) {
-        for (const std::string& password : found) IndexOrAppend(Manager->Passwords, password);
-    } else if (record != nullptr) {
-        record->PasswordIndex =
-            found.empty() ? -1 : IndexOrAppend(Manager->Passwords, found.front());
-    }
+    Manager->WithArchives([&](TArcList& archives, std::vector<std::string>& passwords) {
+        TArcRec* record = archives.Items(ArcPos);
+        const std::vector<std::string>& found = checker.FoundPasswords();
+        if (IsZipFamily(checker.ArcType())) {
+            for (const std::string& password : found) IndexOrAppend(passwords, password);
+        } else if (record != nullptr) {
+            record->PasswordIndex = found.empty() ? -1 : IndexOrAppend(passwords, found.front());
+        }
+    });
 }
 
 void TThreadZIP::QueueMembers() {
@@ -154,15 +153,15 @@ void TThreadZIP::QueueMembers() {
 // The records behind it move down by one; none of their members is queued yet,
 // because archives are examined in index order.
 bool TThreadZIP::RemoveArchive() {
-    std::lock_guard lock(Manager->ArchiveLock);
-    return Manager->EditArchives().Delete(ArcPos);
+    return Manager->WithArchives(
+        [this](TArcList& archives, const auto&) { return archives.Delete(ArcPos); });
 }
 
 bool TThreadZIP::RemoveUnexamined() {
-    std::lock_guard lock(Manager->ArchiveLock);
-    TArcList& archives = Manager->EditArchives();
-    const TArcRec* record = archives.Items(ArcPos);
-    return record != nullptr && record->ArcType == atNA && archives.Delete(ArcPos);
+    return Manager->WithArchives([this](TArcList& archives, const auto&) {
+        const TArcRec* record = archives.Items(ArcPos);
+        return record != nullptr && record->ArcType == atNA && archives.Delete(ArcPos);
+    });
 }
 
 // ---- The checker's events (this worker's thread, inside ListMembers)

@@ -2,9 +2,9 @@
 // in index order; lists its members against the job's include masks, asks the user
 // for passwords, reports archive errors, and queues the members for the search worker.
 // Thread safety: Execute runs on the worker's own thread. It reads and changes the
-// archive list and the password list only while holding ArchiveLock, and it reaches
+// archive list and the password list only while holding the archive lock, and it reaches
 // the main thread (AddFiles, the password question, the error box) through the port's
-// Synchronize, never while holding a lock: the main thread takes ArchiveLock itself.
+// Synchronize, never while holding a lock: the main thread takes the archive lock itself.
 #pragma once
 
 #include <memory>

@@ -1,7 +1,7 @@
 // Extracting archive members for the search worker: each member goes into a new "~KW"
 // temporary file named with the member's extension. A member's stored name is only
 // compared with the names the archive lists; it never becomes a path we write.
-// Thread safety: one caller at a time; the controller calls Extract holding ArchiveLock.
+// Thread safety: one caller at a time; the controller calls Extract holding the archive lock.
 #pragma once
 
 #include <memory>

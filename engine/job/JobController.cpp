@@ -42,10 +42,10 @@ TThreadManager::TThreadManager(IMessagePort& port, int maxFilterWorkers)
     zipFactory_ = [](TThreadManager& manager) { return std::make_unique<TThreadZIP>(manager); };
     unpacker_ = std::make_shared<TMemberUnpacker>();
     memberExtractor_ = [unpacker = unpacker_](TThreadManager& manager, const TZipFileRec& entry) {
-        // Called holding ArchiveLock, which guards the archive list and the passwords.
+        // Called holding the archive lock, which guards the archive list and the passwords.
         const TArcRec* archive = manager.Archives().Items(entry.ArcIndex);
         if (archive == nullptr) return std::string();
-        return unpacker->Extract(*archive, entry.ArcIndex, entry.FileName, manager.Passwords);
+        return unpacker->Extract(*archive, entry.ArcIndex, entry.FileName, manager.HeldPasswords());
     };
     try {
         workFile_ = MakeTempFileName(std::string());
@@ -179,7 +179,7 @@ void TThreadManager::PreparePattern(TPreparedJob& job, const std::string& search
 }
 
 void TThreadManager::CommitJob(TPreparedJob& job) {
-    std::lock_guard lock(QueueLock);
+    std::lock_guard lock(queueLock_);
     handedOut_.clear();
     if (StartsNewSearch(JobKind)) templates_.Clear();
     if (job.NewTemplate) templates_.Add(std::move(job.NewTemplate));
@@ -208,13 +208,13 @@ void TThreadManager::CommitJob(TPreparedJob& job) {
         std::lock_guard lock(skippedLock_);
         skipped_.clear();
     }
-    BackupCount = 0;
+    backupCount_ = 0;
     results_.Clear();
     facts_.clear();
     {
-        std::lock_guard archiveLock(ArchiveLock);
+        std::lock_guard archiveLock(archiveLock_);
         archives_.Clear();
-        Passwords.clear();
+        passwords_.clear();
         if (unpacker_) unpacker_->Forget();
     }
     statusText_.Reset();
@@ -293,7 +293,7 @@ void TThreadManager::AddFolder(const std::string& folder) {
     std::string path = folder;
     if (path.empty() || path.back() != '/') path += '/';
     if (filterWorkers_ >= maxFilterWorkers_) {
-        std::lock_guard lock(QueueLock);
+        std::lock_guard lock(queueLock_);
         folderQueue_.push_back(std::move(path));
         return;
     }
@@ -303,14 +303,14 @@ void TThreadManager::AddFolder(const std::string& folder) {
 void TThreadManager::AddFiles(const std::vector<std::string>& lines) {
     OptionsChanged();
     {
-        std::lock_guard lock(QueueLock);
+        std::lock_guard lock(queueLock_);
         fileQueue_.insert(fileQueue_.end(), lines.begin(), lines.end());
     }
     if (!matchWorker_) StartMatchWorker();
 }
 
 bool TThreadManager::IsListedArchive(const std::string& path) const {
-    std::lock_guard lock(ArchiveLock);
+    std::lock_guard lock(archiveLock_);
     for (int i = 0; i < archives_.Count(); ++i) {
         if (archives_.Items(i)->FileName == path) return true;
     }
@@ -330,7 +330,7 @@ bool TThreadManager::FirstVisit(TVisit role, const TFileId& id) {
 void TThreadManager::AddArchives(const std::vector<std::string>& paths) {
     OptionsChanged();
     {
-        std::lock_guard lock(ArchiveLock);
+        std::lock_guard lock(archiveLock_);
         for (const std::string& path : paths) archives_.Add(path);
     }
     if (!zipWorker_) StartZipWorker();
@@ -355,7 +355,7 @@ void TThreadManager::ReportArchiveError(const std::string& text) {
 }
 
 std::string TThreadManager::PopFolder() {
-    std::lock_guard lock(QueueLock);
+    std::lock_guard lock(queueLock_);
     if (folderQueue_.empty()) return {};
     std::string folder = std::move(folderQueue_.front());
     folderQueue_.pop_front();
@@ -364,7 +364,7 @@ std::string TThreadManager::PopFolder() {
 }
 
 TZipFileRec TThreadManager::PopFile() {
-    std::lock_guard lock(QueueLock);
+    std::lock_guard lock(queueLock_);
     while (!fileQueue_.empty()) {
         std::optional<TZipFileRec> entry = TZipFileRec::FromQueueLine(fileQueue_.front());
         fileQueue_.pop_front();
@@ -384,7 +384,7 @@ int TThreadManager::NextReplaceTarget() {
         if (!selectedResults_) return -1;
         port_.Synchronize([this, &candidates] { candidates = selectedResults_(); });
     }
-    std::lock_guard lock(QueueLock);
+    std::lock_guard lock(queueLock_);
     if (JobKind != kw::JobKind::ReplaceSelect) {
         // From the end of the list towards its start.
         for (int i = results_.Count() - 1; i >= 0; --i) candidates.push_back(i);
@@ -410,7 +410,7 @@ TThreadManager::TResultFacts FactsOf(const TMatchList& result) {
 }  // namespace
 
 int TThreadManager::AddResult(std::unique_ptr<TMatchList> result) {
-    std::lock_guard lock(QueueLock);
+    std::lock_guard lock(queueLock_);
     TResultFacts facts = FactsOf(*result);
     const int index = results_.Add(std::move(result));
     if (static_cast<size_t>(index) >= facts_.size()) facts_.resize(static_cast<size_t>(index) + 1);
@@ -419,21 +419,21 @@ int TThreadManager::AddResult(std::unique_ptr<TMatchList> result) {
 }
 
 void TThreadManager::PublishFacts(int i) {
-    std::lock_guard lock(QueueLock);
+    std::lock_guard lock(queueLock_);
     const TMatchList* result = results_.Items(i);
     if (result == nullptr || static_cast<size_t>(i) >= facts_.size()) return;
     facts_[static_cast<size_t>(i)] = FactsOf(*result);
 }
 
 TThreadManager::TResultFacts TThreadManager::ResultFacts(int i) const {
-    std::lock_guard lock(QueueLock);
+    std::lock_guard lock(queueLock_);
     if (i < 0 || static_cast<size_t>(i) >= facts_.size()) return {};
     return facts_[static_cast<size_t>(i)];
 }
 
 std::string TThreadManager::ExtractMember(const TZipFileRec& entry) {
     if (!memberExtractor_) return {};
-    std::lock_guard lock(ArchiveLock);
+    std::lock_guard lock(archiveLock_);
     return memberExtractor_(*this, entry);
 }
 
@@ -481,7 +481,7 @@ void TThreadManager::FilterWorkerEnded() {
 void TThreadManager::MatchWorkerEnded() {
     if (unpacker_) {
         // The unpacker lives as long as the search worker that uses it.
-        std::lock_guard lock(ArchiveLock);
+        std::lock_guard lock(archiveLock_);
         unpacker_->Forget();
     }
     if (!Aborted && FileQueueCount() > 0) StartMatchWorker();
@@ -499,7 +499,7 @@ void TThreadManager::ZipWorkerEnded() {
 }
 
 bool TThreadManager::HasUnexaminedArchive() const {
-    std::lock_guard lock(ArchiveLock);
+    std::lock_guard lock(archiveLock_);
     for (int i = 0; i < archives_.Count(); ++i) {
         if (archives_.Items(i)->ArcType == atNA) return true;
     }
@@ -507,7 +507,7 @@ bool TThreadManager::HasUnexaminedArchive() const {
 }
 
 bool TThreadManager::HasReplaceTarget() const {
-    std::lock_guard lock(QueueLock);
+    std::lock_guard lock(queueLock_);
     for (int i = 0; i < results_.Count(); ++i) {
         const TMatchList* result = results_.Items(i);
         if (!Handed(i) && result->ArcIndex < 0 &&
@@ -533,12 +533,12 @@ void TThreadManager::JoinRetired() {
 // ---- Result queries
 
 int TThreadManager::ResultCount() const {
-    std::lock_guard lock(QueueLock);
+    std::lock_guard lock(queueLock_);
     return results_.Count();
 }
 
 TMatchList* TThreadManager::GetResult(int i) const {
-    std::lock_guard lock(QueueLock);
+    std::lock_guard lock(queueLock_);
     return results_.Items(i);
 }
 
@@ -575,15 +575,25 @@ int64_t TThreadManager::MatchedLinesOf(int i) const {
 }
 
 int64_t TThreadManager::TotalMatches() const {
-    std::lock_guard lock(QueueLock);
+    std::lock_guard lock(queueLock_);
     int64_t total = 0;
     for (const auto& result : results_) total += result->MatchCount();
     return total;
 }
 
 int TThreadManager::ReplacedCount() const {
-    std::lock_guard lock(QueueLock);
+    std::lock_guard lock(queueLock_);
     return results_.ReplacedCount();
+}
+
+int TThreadManager::BackupCount() const {
+    std::lock_guard lock(queueLock_);
+    return backupCount_;
+}
+
+void TThreadManager::CountBackups(int delta) {
+    std::lock_guard lock(queueLock_);
+    backupCount_ += delta;
 }
 
 void TThreadManager::ReportSkipped(std::string path, std::string reason) {
@@ -618,25 +628,25 @@ int TThreadManager::ArcIndexOf(int i) const {
 }
 
 std::string TThreadManager::ArchiveNameOf(int arcIndex) const {
-    std::lock_guard lock(ArchiveLock);
+    std::lock_guard lock(archiveLock_);
     const TArcRec* archive = archives_.Items(arcIndex);
     return archive ? archive->FileName : std::string();
 }
 
 int TThreadManager::ArchiveTypeOf(int i) const {
     const int arcIndex = ArcIndexOf(i);
-    std::lock_guard lock(ArchiveLock);
+    std::lock_guard lock(archiveLock_);
     const TArcRec* archive = archives_.Items(arcIndex);
     return archive ? archive->ArcType : 0;
 }
 
 size_t TThreadManager::FolderQueueCount() const {
-    std::lock_guard lock(QueueLock);
+    std::lock_guard lock(queueLock_);
     return folderQueue_.size();
 }
 
 size_t TThreadManager::FileQueueCount() const {
-    std::lock_guard lock(QueueLock);
+    std::lock_guard lock(queueLock_);
     return fileQueue_.size();
 }
 

@@ -59,7 +59,7 @@ class TThreadManager {
   public:
     using TWorkerFactory = std::function<std::unique_ptr<TKWThread>(TThreadManager&)>;
     // Extracts an archive member to a new temporary file and returns its path, or an
-    // empty text to skip the member. Runs on the search worker under ArchiveLock.
+    // empty text to skip the member. Runs on the search worker under the archive lock.
     using TMemberExtractor = std::function<std::string(TThreadManager&, const TZipFileRec&)>;
     // The result indexes of the selected rows of the result list, last row first.
     using TSelectedResults = std::function<std::vector<int>()>;
@@ -139,10 +139,10 @@ class TThreadManager {
     enum class TVisit : uint8_t { Folder, File, Archive };
     bool FirstVisit(TVisit role, const std::string& path);
     bool FirstVisit(TVisit role, const TFileId& id);
-    // Worker thread, takes ArchiveLock: whether `path` is in this job's archive list, so
+    // Worker thread, takes the archive lock: whether `path` is in this job's archive list, so
     // its members are searched and its own bytes must not be rewritten.
     bool IsListedArchive(const std::string& path) const;
-    // ---- Worker thread; each takes QueueLock itself.
+    // ---- Worker thread; each takes the queue lock itself.
     std::string PopFolder();  // with a trailing separator; empty when none is left
     TZipFileRec PopFile();    // an empty FileName when the queue is empty
     int NextReplaceTarget();  // -1 when nothing (more) is to be replaced
@@ -218,10 +218,19 @@ class TThreadManager {
     int MaxFilterWorkers() const { return maxFilterWorkers_; }
     size_t FolderQueueCount() const;
     size_t FileQueueCount() const;
+    // Main thread while no job runs: the archive list of the last job.
     const TArcList& Archives() const { return archives_; }
-    // Worker thread, holding ArchiveLock: the archive worker sets what it found and
-    // removes the archives it refused.
-    TArcList& EditArchives() { return archives_; }
+    // Any thread: runs `step(archives, passwords)` on the archive list and the passwords
+    // the job has met, holding the archive lock, and returns what it returns. The archive
+    // worker records what it found and removes the archives it refused this way.
+    template <class Step>
+    auto WithArchives(Step&& step) {
+        std::lock_guard lock(archiveLock_);
+        return step(archives_, passwords_);
+    }
+    // The passwords the job has met; only while holding the archive lock, that is, in
+    // a WithArchives step or a member extractor.
+    const std::vector<std::string>& HeldPasswords() const { return passwords_; }
     const std::string& WorkFile() const { return workFile_; }
     void CountFileSearched() { ++filesSearched_; }  // search worker
     void ReportProgress(const std::string& name, const std::string& archivePath,
@@ -240,11 +249,9 @@ class TThreadManager {
     TDateTime StartTime = 0, EndTime = 0;
     std::atomic<bool> Aborted{false};
     std::atomic<bool> StopReplace{false};
-    int BackupCount = 0;
-    std::vector<std::string> Passwords;
-
-    mutable std::mutex QueueLock;    // the folder and file queues and the results
-    mutable std::mutex ArchiveLock;  // the archive list and every use of the unpackers
+    // Any thread: backups made by the replaces of the current list, less those restored.
+    int BackupCount() const;
+    void CountBackups(int delta);
 
   private:
     friend class TKWThread;
@@ -303,7 +310,12 @@ class TThreadManager {
     std::deque<std::string> folderQueue_;
     std::deque<std::string> fileQueue_;
     TMatchClassList results_;
-    std::vector<TResultFacts> facts_;  // one per result, under QueueLock
+    std::vector<TResultFacts> facts_;     // one per result, under queueLock_
+    int backupCount_ = 0;                 // under queueLock_
+    std::vector<std::string> passwords_;  // under archiveLock_
+
+    mutable std::mutex queueLock_;    // the folder and file queues and the results
+    mutable std::mutex archiveLock_;  // the archive list and every use of the unpackers
     TArcList archives_;
     std::vector<bool> handedOut_;  // results given to the replace worker this job
 

@@ -1,8 +1,8 @@
 // The small records of a job: a queued file (TZipFileRec) and its queue-line form,
 // the job's archives (TArcRec in the owning TArcList), the archive file patterns,
 // and a found file waiting for its row (TFindFile).
-// Thread safety: none of these lock; the controller guards its queue with QueueLock
-// and its archive list with ArchiveLock.
+// Thread safety: none of these lock; the controller guards its queue with its queue lock
+// and its archive list with its archive lock.
 #pragma once
 
 #include <array>

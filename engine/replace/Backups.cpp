@@ -63,10 +63,7 @@ void RecordBackup(TThreadManager& manager, TMatchList& result, const std::string
     if (result.Status != rsReplaced || !result.HasBackup) return;
     result.SetBackup(BackupNameOf(result.FileName));
     result.ReadFileInfo(result.FileName);
-    {
-        std::lock_guard guard(manager.QueueLock);
-        ++manager.BackupCount;
-    }
+    manager.CountBackups(1);
     AppendBackupList(listPath, result.BackupName);
 }
 
@@ -100,10 +97,7 @@ bool RestoreResult(TThreadManager& manager, int index) {
         return false;
     }
     for (int m = 0; m < result->HeldCount(); ++m) result->GetMatch(m)->NewLength = -1;
-    {
-        std::lock_guard guard(manager.QueueLock);
-        --manager.BackupCount;
-    }
+    manager.CountBackups(-1);
     TryDeleteFile(result->BackupName.empty() ? BackupNameOf(result->FileName) : result->BackupName);
     result->HasBackup = false;
     result->Status = rsRestored;

@@ -2,7 +2,7 @@
 // folder queue and hands back subfolders, archives and the files that pass the
 // include masks and every exclusion filter.
 // Thread safety: Execute runs on the worker's own thread; it reaches shared state
-// only through its controller (PopFolder under QueueLock, the handing-over calls
+// only through its controller (PopFolder under the queue lock, the handing-over calls
 // on the main thread through Synchronize).
 #pragma once
 

@@ -1,6 +1,6 @@
 // An owning list of objects addressed by index, the shape of the engine's result
 // and template lists: an index outside the list gives none, never an exception.
-// Thread safety: none of its own; the owner guards shared lists (QueueLock).
+// Thread safety: none of its own; the owner guards shared lists (the controller's queue lock).
 #pragma once
 
 #include <memory>

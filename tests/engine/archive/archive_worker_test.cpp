@@ -257,7 +257,7 @@ TEST_F(ArcWorker, PasswordIsAskedOnceAndKeptForTheJob) {
     EXPECT_EQ(Questions[0].Caption, LangText(25000));
     EXPECT_EQ(Questions[0].Prompt,
               LangTextFmt(25001, {Questions[0].Member, Questions[0].ArchivePath}));
-    EXPECT_EQ(Manager().Passwords, std::vector<std::string>{"s3cret"})
+    EXPECT_EQ(Manager().HeldPasswords(), std::vector<std::string>{"s3cret"})
         << "wrong answers are not kept";
     EXPECT_TRUE(Job().Boxes.Shown.empty());
 }

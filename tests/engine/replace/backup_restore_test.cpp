@@ -48,7 +48,7 @@ TEST(Backups, RestoreBringsBackTheOldContentsAndAllowsAnotherReplace) {
     EXPECT_EQ(result.Status, rsRestored);
     EXPECT_FALSE(result.HasBackup);
     EXPECT_EQ(result.GetMatch(0)->NewLength, -1);
-    EXPECT_EQ(job.Manager().BackupCount, 0);
+    EXPECT_EQ(job.Manager().BackupCount(), 0);
     EXPECT_EQ(job.List(), backup + "\r\n") << "the list is never rewritten by a restore";
 
     // A restored result is replaced again and listed again.

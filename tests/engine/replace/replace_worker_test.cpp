@@ -265,7 +265,7 @@ TEST(Replace, BackupHoldsTheOldContentsAndIsListed) {
     const TMatchList& result = job.Result("a.txt");
     EXPECT_EQ(result.BackupName, job.Tree.File("a.txt.Bak"));
     EXPECT_EQ(result.Size, 6u) << "the facts of the replaced file";
-    EXPECT_EQ(job.Manager().BackupCount, 1);
+    EXPECT_EQ(job.Manager().BackupCount(), 1);
     EXPECT_EQ(job.Program.Read("Backup.lst"), job.Tree.File("a.txt.Bak") + "\r\n");
 }
 
