@@ -33,7 +33,7 @@ THistory ReadHistory(const TIniFile& ini, const std::string& section) {
     THistory list;
     for (const std::string& line : ini.ReadSectionValues(section)) {
         const std::string value = SplitPair(line).second;
-        list.push_back(value.size() >= 2 ? value.substr(1, value.size() - 2) : std::string());
+        if (value.size() > 2) list.push_back(value.substr(1, value.size() - 2));
     }
     return list;
 }
@@ -45,12 +45,14 @@ void WriteHistory(TIniFile& ini, const std::string& section, const THistory& lis
     }
     std::vector<std::pair<std::string, std::string>> values;
     for (size_t i = start; i < list.size(); ++i) {
-        values.emplace_back(std::to_string(i - start + 1), "(" + list[i] + ")");
+        if (list[i].empty()) continue;
+        values.emplace_back(std::to_string(values.size() + 1), "(" + list[i] + ")");
     }
     ini.ReplaceSection(section, values);
 }
 
 bool MoveToFront(THistory& list, const std::string& text, int limit, int position) {
+    if (text.empty()) return false;
     const auto found = std::find_if(list.begin(), list.end(), [&text](const std::string& entry) {
         return SameTextNoCase(entry, text);
     });

@@ -443,6 +443,9 @@ QWidget* TMainForm::CreateInputPanel() {
     }
     inputGrid_->setColumnStretch(1, 1);
     connect(ComboBox_SearchStr, &QComboBox::editTextChanged, this, [this] { SearchTextChanged(); });
+    // Enter in the text to find starts the search, as F5 does.
+    connect(ComboBox_SearchStr->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { actions_[tagSearch]->trigger(); });
     connect(ComboBox_ReplaceStr, &QComboBox::editTextChanged, this,
             [this] { ReplaceTextChanged(); });
     row->addLayout(inputGrid_, 1);
@@ -698,7 +701,10 @@ void TMainForm::ShowResultsMenu(const QPoint& globalPos) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    // Closing from the title bar while a job runs stops the job and waits for it.
+    // Closing while a job runs stops the job and waits for it, without its end report:
+    // a box shown now would outlive the window and keep the program running. The
+    // session is saved when the window is destroyed.
+    pane_->SetClosing();
     if (manager_->IsBusy()) manager_->AbortAndWait();
     event->accept();
 }

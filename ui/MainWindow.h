@@ -137,7 +137,6 @@ class TMainForm : public QMainWindow, public TResultsHost {
     TResultsPane* pane_ = nullptr;
     std::map<int, QAction*> actions_;
     int defaultFilterCount_ = 0;
-    bool closing_ = false;
 
     // Controls, named as the window's own.
     QWidget* Panel1 = nullptr;

@@ -312,6 +312,8 @@ void TResultsPane::JobEnded(int kind, bool aborted) {
     SetListHint(Q(lastJobSummary_));
     jobRunning_ = false;
     if (statusBar_) {
+        // The progress line of the last file gives way to what the job did.
+        statusBar_->SetPanelText(0, Q(lastJobSummary_));
         statusBar_->SetPanelText(3, Q(LangText(TextOff)));
         statusBar_->SetBusy(false);
     }
@@ -323,7 +325,7 @@ void TResultsPane::JobEnded(int kind, bool aborted) {
     }
     SelectionChanged();
     WriteResultLog();
-    ShowReport(kind, aborted);
+    if (!closing_) ShowReport(kind, aborted);
 }
 
 void TResultsPane::AddStatistics(int kind) {

@@ -60,6 +60,9 @@ class TResultsPane : public QWidget {
     // Reacts to WM_FILE_STATUS, WM_FILE_FOUND, WM_STATUS_TEXT, WM_JOB_START, WM_JOB_END
     // and the pane's own three messages. Returns false for any other message.
     bool HandleMessage(const TMessage& message);
+    // The window is closing: a job that ends from now on ends without its report box,
+    // so no box outlives the window. Its log is still written.
+    void SetClosing() { closing_ = true; }
 
     // The four-panel status bar; the main window installs it (setStatusBar takes it).
     QStatusBar* StatusBar() const;
@@ -148,6 +151,7 @@ class TResultsPane : public QWidget {
     int sortState_ = 0;
     bool relativeFolders_ = false;
     bool jobRunning_ = false;
+    bool closing_ = false;
     std::string lastJobSummary_;
     QString listHint_;
     int searchTextLength_ = 0;

@@ -39,6 +39,7 @@ class MainHistoryTest : public QObject {
             << QStringList{"D1", "D2", "u1"};
         QTest::newRow("into an empty list")
             << QStringList{} << "x" << 5 << 0 << true << QStringList{"x"};
+        QTest::newRow("an empty text is never taken") << abc << "" << 5 << 0 << false << abc;
     }
     void MoveToFront() {
         QFETCH(QStringList, before);
@@ -65,6 +66,11 @@ class MainHistoryTest : public QObject {
                  (std::vector<std::string>{"1=(  leading)", "2=(trailing  )", "3=(a=b;c)"}));
         QCOMPARE(ReadHistory(ini, SectionFilesFilter),
                  (THistory{"  leading", "trailing  ", "a=b;c"}));
+        // Empty entries are neither written nor read back (older files may hold "()").
+        WriteHistory(ini, SectionSearchString, THistory{"", "x", ""}, 0);
+        QCOMPARE(ini.ReadSectionValues(SectionSearchString), std::vector<std::string>{"1=(x)"});
+        ini.WriteString(SectionSearchString, "2", "()");
+        QCOMPARE(ReadHistory(ini, SectionSearchString), THistory{"x"});
         // A start past the end leaves the section without entries.
         WriteHistory(ini, SectionFilesFilter, list, 4);
         QVERIFY(ReadHistory(ini, SectionFilesFilter).empty());

@@ -183,6 +183,59 @@ class MainWindowTest : public QObject {
         QVERIFY(ReadFile(ResultLogPath).find(line) != std::string::npos);
     }
 
+    // After a job the status bar shows what it did, not the last file's progress line.
+    void StatusBarShowsTheSummaryAfterTheJob() {
+        GuiProgramFolder program;
+        FixtureTree tree;
+        ScriptedBoxes boxes;
+        auto form = MakeForm();
+        QVERIFY(form);
+        Search(*form, tree.Folder());
+        QVERIFY(WaitForJobEnd(*form));
+        const TThreadManager& manager = form->Manager();
+        QCOMPARE(form->Results().StatusText(0).toStdString(),
+                 LangTextFmt(TextJobSummary, {manager.TotalMatches(), int64_t{2},
+                                              manager.ElapsedText(), int64_t{3}, int64_t{0}}));
+    }
+
+    // Enter in the text to find starts the search, as F5 does.
+    void EnterStartsASearch() {
+        GuiProgramFolder program;
+        FixtureTree tree;
+        ScriptedBoxes boxes;
+        auto form = MakeForm();
+        QVERIFY(form);
+        Type(form->PathBox(), QString::fromStdString(tree.Folder()));
+        Type(form->FilterBox(), "*.txt");
+        Type(form->SearchBox(), "needle");
+        QTest::keyClick(form->SearchBox()->lineEdit(), Qt::Key_Return);
+        QVERIFY(WaitForJobEnd(*form));
+        QCOMPARE(form->Results().RowCount(), 2);
+    }
+
+    // Former bug: closing the window during a search showed "The search was aborted"
+    // after the window had gone, and the program stayed alive without a window.
+    void ClosingDuringAJobStopsItWithoutABox() {
+        GuiProgramFolder program;
+        FixtureTree tree;
+        tree.Write("slow/big.txt", std::string(2000000, 'a'));  // seconds of backtracking
+        ScriptedBoxes boxes;
+        Options.Flags |= ofRegExpr;
+        auto form = MakeForm();
+        QVERIFY(form);
+        Type(form->SearchBox(), "a.*b.*c");
+        Type(form->PathBox(), QString::fromStdString(tree.Folder() + "slow"));
+        Type(form->FilterBox(), "*.txt");
+        QTest::keyClick(form.get(), Qt::Key_F5);
+        QVERIFY(form->Manager().IsBusy());
+        QVERIFY(form->close());
+        QVERIFY(!form->Manager().IsBusy());
+        QVERIFY(!form->isVisible());
+        QVERIFY2(boxes.Shown.empty(), boxes.Shown.empty() ? "" : boxes.Shown[0].Text.c_str());
+        for (QWidget* widget : QApplication::topLevelWidgets()) QVERIFY(!widget->isVisible());
+        Options.Flags &= ~ofRegExpr;
+    }
+
     void SecondSearchAsksAndNoKeepsEverything() {
         GuiProgramFolder program;
         FixtureTree tree;
