@@ -306,7 +306,7 @@ TEST_F(KwcliOutput, ExitStatusAndSummary) {
 // error with the reason, counted in the summary, and the exit status is 2 even when
 // other files matched, since the answer is incomplete.
 TEST_F(KwcliOutput, WhatCouldNotBeSearchedIsNamedWithTheReason) {
-    tree_.Write("hard/runaway.txt", std::string(100000, 'a') + "\n");
+    tree_.Write("hard/runaway.txt", std::string(20000, 'a') + "\n");
     tree_.Write("hard/short.txt", "aab\n");
     const std::string missing = tree_.Folder() + "missing";
     const std::string hard = tree_.Folder() + "hard";
