@@ -109,6 +109,9 @@ enum : int {
     TextFileNotRead = 25009,
     TextNotARegularFile = 25011,
     TextSkippedMore = 25012,  // count left out
+
+    // The window.
+    TextDesktopCannotOpen = 25020,  // path or address
     TextNotAnArchive = 25242,
 };
 

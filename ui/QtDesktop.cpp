@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "foundation/LangText.h"
+#include "foundation/TextIds.h"
 #include "platform/KwException.h"
 
 namespace kw {
@@ -25,7 +27,10 @@ void TQtDesktop::OpenDocument(const std::string& path) {
     // A web or mail address stays one; everything else is a local path.
     const bool isUrl =
         text.startsWith("http://") || text.startsWith("https://") || text.startsWith("mailto:");
-    QDesktopServices::openUrl(isUrl ? QUrl(text) : QUrl::fromLocalFile(text));
+    // The desktop says only whether it could; the user must hear it when it could not.
+    if (!QDesktopServices::openUrl(isUrl ? QUrl(text) : QUrl::fromLocalFile(text))) {
+        throw Exception(LangTextFmt(TextDesktopCannotOpen, {path}));
+    }
 }
 
 }  // namespace kw

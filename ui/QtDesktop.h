@@ -6,7 +6,7 @@
 
 namespace kw {
 
-// Main thread.
+// Main thread. Both raise kw::Exception when the desktop refuses.
 class TQtDesktop : public ILogOpener {
   public:
     void StartProgram(const std::string& program,

@@ -34,6 +34,7 @@ class ILogOpener {
     // Starts `program` with `arguments`, each one argument as given (never a shell line).
     virtual void StartProgram(const std::string& program,
                               const std::vector<std::string>& arguments) = 0;
+    // Throws kw::Exception with the language text when the desktop cannot open it.
     virtual void OpenDocument(const std::string& path) = 0;
 };
 

@@ -400,6 +400,7 @@ const RegisterRow Register[] = {
     {25009, Plain, "reason: could not be read"},
     {25011, Plain, "reason: not a regular file"},
     {25012, "%d", "more files not searched than listed"},
+    {25020, "%s", "the desktop refused to open a file, folder or address"},
     {25242, Plain, "archive of no accepted kind"},
 };
 

@@ -80,9 +80,13 @@ class RecordingDesktop : public ILogOpener {
         Started.push_back(program);
         for (const std::string& argument : arguments) Started.push_back(argument);
     }
-    void OpenDocument(const std::string& path) override { Opened.push_back(path); }
+    void OpenDocument(const std::string& path) override {
+        if (Refuse) throw Exception(LangTextFmt(TextDesktopCannotOpen, {path}));
+        Opened.push_back(path);
+    }
     std::vector<std::string> Started;
     std::vector<std::string> Opened;
+    bool Refuse = false;  // as a desktop without a program for the path would
 };
 
 // A replace prompt that answers Yes after running a nested event loop, as a modal
@@ -542,6 +546,34 @@ class MainWindowTest : public QObject {
         SettingsFile->WriteString("Option", "Log Viewer", "/bin/true");
         form->ActionsExecute(tagLogFile);
         QCOMPARE(desktop.Started, (std::vector<std::string>{"/bin/true", ResultLogPath}));
+        form->SetDesktop(nullptr);
+    }
+
+    // Former bug: when the desktop could not open the log or the folder, nothing
+    // happened at all. Each command that hands something to the desktop says so.
+    void ADesktopThatCannotOpenIsReported() {
+        GuiProgramFolder program;
+        FixtureTree tree;
+        ScriptedBoxes boxes;
+        RecordingDesktop desktop;
+        desktop.Refuse = true;
+        auto form = MakeForm();
+        QVERIFY(form);
+        form->SetDesktop(&desktop);
+        Search(*form, tree.Folder());
+        QVERIFY(WaitForJobEnd(*form));
+        form->Results().SetCurrentRow(RowNamed(*form, "c.txt"));
+        const std::pair<int, std::string> commands[] = {
+            {tagGotoFolder, tree.Folder() + "sub/"},
+            {tagLogFile, ResultLogPath},
+        };
+        for (const auto& [tag, target] : commands) {
+            boxes.Shown.clear();
+            form->ActionsExecute(tag);
+            QVERIFY2(boxes.Shown.size() == 1, qPrintable(QString::number(tag)));
+            QCOMPARE(boxes.Shown[0].Title, LangText(TitleError));
+            QCOMPARE(boxes.Shown[0].Text, LangTextFmt(TextDesktopCannotOpen, {target}));
+        }
         form->SetDesktop(nullptr);
     }
 
