@@ -244,12 +244,21 @@ void TMainForm::CreateActions() {
         actions_[tag] = action;
     }
     actions_[tagAssociator]->setVisible(false);
-    // The hint of Show Relative Folder depends on the current job: worked out when shown.
-    connect(actions_[tagRelativeFolder], &QAction::hovered, this, [this] {
-        const QString hint = QString::fromStdString(pane_->RelativeFolderHint());
-        actions_[tagRelativeFolder]->setToolTip(hint);
-        actions_[tagRelativeFolder]->setStatusTip(hint);
-    });
+    // The hint of Show Relative Folder depends on the current job and the switch: worked
+    // out when shown, when switched and once at the start, so no raw "%s" is ever shown.
+    connect(actions_[tagRelativeFolder], &QAction::hovered, this,
+            [this] { UpdateRelativeFolderHint(); });
+}
+
+void TMainForm::UpdateRelativeFolderHint() {
+    if (pane_ == nullptr) return;
+    QAction* action = actions_[tagRelativeFolder];
+    const QString old = action->statusTip();
+    const QString hint = QString::fromStdString(pane_->RelativeFolderHint());
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    // A tip on show keeps its old words until the mouse moves on: give it the new ones.
+    if (!old.isEmpty() && statusBar()->currentMessage() == old) statusBar()->showMessage(hint);
 }
 
 QAction* TMainForm::Action(int tag) const {
@@ -274,7 +283,10 @@ void TMainForm::SetCaption() {
     const qsizetype dot = version.lastIndexOf('.');
     QString caption = "Seekwright";
     if (dot > 0) {
-        caption += " " + version.left(dot) + " (Build " + version.mid(dot + 1) + ")";
+        caption += " " + version.left(dot);
+        // A build without a number says nothing to the user.
+        const QString build = version.mid(dot + 1);
+        if (build != "0") caption += " (Build " + build + ")";
     } else if (!version.isEmpty()) {
         caption += " " + version;
     }
@@ -524,6 +536,7 @@ void TMainForm::TranslateMainWindow() {
     Menu_Replace->setIcon(actions_[tagReplace]->icon());
     Menu_Restore->setTitle(actions_[tagRestore]->text());
     pane_->Retranslate();
+    UpdateRelativeFolderHint();  // its text holds the search folder
     SearchTextChanged();
     ReplaceTextChanged();
 }

@@ -109,6 +109,7 @@ void TMainForm::RunCommand(int tag) {
                 break;
             case cmdRelativeFolder:
                 pane_->SetRelativeFolders(actions_[tag]->isChecked());
+                UpdateRelativeFolderHint();
                 break;
             case cmdWeb:
                 OpenUrl(SettingsFile->ReadString("Option", "Web Site", ""));

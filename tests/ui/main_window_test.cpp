@@ -240,6 +240,41 @@ class MainWindowTest : public QObject {
         Options.Flags &= ~ofRegExpr;
     }
 
+    // The title names the build only when it has a number.
+    void TitleShowsABuildNumberOnlyWhenThereIsOne() {
+        GuiProgramFolder program;
+        const QString oldVersion = QApplication::applicationVersion();
+        for (const auto& [version, title] :
+             {std::pair<QString, QString>{"1.2.3.0", "Seekwright 1.2.3"},
+              std::pair<QString, QString>{"1.2.3.45", "Seekwright 1.2.3 (Build 45)"}}) {
+            QApplication::setApplicationVersion(version);
+            auto form = MakeForm();
+            QVERIFY(form);
+            QCOMPARE(form->windowTitle(), title);
+        }
+        QApplication::setApplicationVersion(oldVersion);
+    }
+
+    // The hint of Show Relative Folder is formatted from the start and follows the switch.
+    void RelativeFolderHintIsNeverRawAndFollowsTheSwitch() {
+        GuiProgramFolder program;
+        FixtureTree tree;
+        ScriptedBoxes boxes;
+        auto form = MakeForm();
+        QVERIFY(form);
+        QAction* relative = form->Action(tagRelativeFolder);
+        QVERIFY2(!relative->toolTip().contains("%s"), qPrintable(relative->toolTip()));
+        Search(*form, tree.Folder());
+        QVERIFY(WaitForJobEnd(*form));
+        const std::string base = form->Manager().BaseFolderOrEmpty();
+        QVERIFY(!base.empty());
+        for (int i = 0; i < 2; ++i) {
+            form->ActionsExecute(tagRelativeFolder);
+            QCOMPARE(relative->statusTip().toStdString(),
+                     LangTextFmt(relative->isChecked() ? TextShowFull : TextShowRelative, {base}));
+        }
+    }
+
     void SecondSearchAsksAndNoKeepsEverything() {
         GuiProgramFolder program;
         FixtureTree tree;
