@@ -144,9 +144,10 @@ bool TMainForm::ConfirmJob(int code) {
 
 void TMainForm::StartJob(int code) {
     if (manager_->IsBusy()) throw Exception(LangText(TextJobRunning));
-    if (!ConfirmJob(code)) return;
+    // Asked first, this would offer to discard the list for a job that cannot start.
     const std::string searchText = TextOf(ComboBox_SearchStr);
     if (searchText.empty()) throw Exception(LangText(TextSearchTextEmpty));
+    if (!ConfirmJob(code)) return;
     // Until the replace prompt exists nothing may ask: a question without a prompt
     // would leave the file unchanged.
     manager_->JobFlags = prompt_ ? Options.Flags : WithFlag(Options.Flags, ofPromptReplace, false);

@@ -303,6 +303,14 @@ class MainWindowTest : public QObject {
         QVERIFY(WaitForJobEnd(*form));
         QCOMPARE(form->Results().RowCount(), 1);
         QCOMPARE(Cell(*form, 0, ColName), QString("b.txt"));
+
+        // An empty text to find is refused before anything offers to discard the list.
+        boxes.Shown.clear();
+        Type(form->SearchBox(), "");
+        QTest::keyClick(form.get(), Qt::Key_F5);
+        QCOMPARE(boxes.Shown.size(), size_t{1});
+        QCOMPARE(boxes.Shown[0].Text, LangText(237));
+        QCOMPARE(form->Results().RowCount(), 1);
     }
 
     void EscapeErrorPutsTheCaretOnItsCharacter_data() {
