@@ -94,11 +94,15 @@ QIcon TResultPictures::Picture(int index) const {
 
 int TResultPictures::FileIconIndex(const std::string& path) {
     const QString name = QString::fromStdString(path);
-    const QString key = mimeTypes_.mimeTypeForFile(name).iconName();
+    const QFileInfo info(name);
+    // The provider draws a link with an arrow: a link and a regular file of one type
+    // must not share a cached icon.
+    const QString key =
+        mimeTypes_.mimeTypeForFile(name).iconName() + (info.isSymLink() ? "|link" : "");
     if (const auto known = iconKeyCache_.constFind(key); known != iconKeyCache_.cend()) {
         return *known;
     }
-    const QIcon icon = iconProvider_.icon(QFileInfo(name));
+    const QIcon icon = iconProvider_.icon(info);
     int index = -1;
     if (!icon.isNull()) {
         index = Count();

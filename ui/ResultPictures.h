@@ -45,7 +45,8 @@ class TResultPictures {
     QIcon Picture(int index) const;
     int Count() const { return static_cast<int>(pictures_.size()); }
     // The picture of the icon of the file at `path`, added on first sight of its icon
-    // name; -1 when no icon can be found (not retried for that name).
+    // name (a link's apart from a regular file's); -1 when no icon can be found (not
+    // retried for that name).
     int FileIconIndex(const std::string& path);
     // Bitmap 113: two square frames side by side, busy then idle; null when missing.
     const QImage& StatusPicture() const { return statusPicture_; }

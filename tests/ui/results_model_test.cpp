@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QtTest>
+#include <filesystem>
 
 #include "platform/TextFormat.h"
 #include "tests/ui/ResultsFixture.h"
@@ -41,6 +42,7 @@ class ResultsModelTest : public QObject {
     void Compare();
     void RowsKeepTheChosenOrderUntilCleared();
     void HundredThousandRowsBuildNoRowWidgets();
+    void ALinkAndARegularFileKeepTheirOwnIcons();
 };
 
 void ResultsModelTest::SizeText_data() {
@@ -97,6 +99,23 @@ void ResultsModelTest::Compare() {
     const TResultRow b = Row(1, "a", bSize, bHits, static_cast<uint8_t>(bStatus));
     const int result = CompareRows(a, b, sortState);
     QCOMPARE((result > 0) - (result < 0), sign);
+}
+
+// Former bug: once a link had been listed, regular files of its type showed the link's
+// arrow for the rest of the session, since the cache knew only the type.
+void ResultsModelTest::ALinkAndARegularFileKeepTheirOwnIcons() {
+    ResultsProgramFolder program;
+    test::TempFolder tree;
+    tree.Write("plain.txt", "x");
+    tree.Write("other.txt", "y");
+    std::filesystem::create_symlink(tree.File("plain.txt"), tree.File("link.txt"));
+    TResultPictures pictures;
+    const int link = pictures.FileIconIndex(tree.File("link.txt"));
+    const int plain = pictures.FileIconIndex(tree.File("plain.txt"));
+    if (link < 0 || plain < 0) QSKIP("no file icons on this platform");
+    QVERIFY(link != plain);
+    QCOMPARE(pictures.FileIconIndex(tree.File("other.txt")), plain);
+    QCOMPARE(pictures.FileIconIndex(tree.File("link.txt")), link);
 }
 
 // Rows added after the user sorted go to their place in that order; a cleared list
