@@ -175,6 +175,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     pane_->SelectionChanged();
     ApplyOptionChecks(Options.Flags);
     SetDefaultSize();
+    // The text to find is what a user types first.
+    ComboBox_SearchStr->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::SetDefaultSize() {

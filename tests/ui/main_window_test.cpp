@@ -202,6 +202,14 @@ class MainWindowTest : public QObject {
                                               manager.ElapsedText(), int64_t{3}, int64_t{0}}));
     }
 
+    // The window opens with the text to find ready for typing.
+    void TheTextToFindHasTheFocusAtTheStart() {
+        GuiProgramFolder program;
+        auto form = MakeForm();
+        QVERIFY(form);
+        QCOMPARE(form->focusWidget(), form->SearchBox());
+    }
+
     // Enter in the text to find starts the search, as F5 does.
     void EnterStartsASearch() {
         GuiProgramFolder program;
