@@ -172,7 +172,7 @@ void KeyStrokesTest::EveryNamedCommandReadsBackByNameAndCode() {
         QCOMPARE(EditorCommandToName(command), std::string(name));
         QCOMPARE(NameToEditorCommand(name), std::optional(command));
     }
-    // 18 movements with ecNone, 17 selecting ones, select all, 12 editing, 17 of 601..617,
+    // ecNone and 17 movements, 17 selecting ones, select all, 12 of 401..500, 17 of 601..617,
     // 20 markers and ecUserFirst.
     QCOMPARE(codes.size(), std::size_t(86));
     QCOMPARE(NameToEditorCommand("ECSELUP"), std::optional(ecSelUp));
