@@ -1,0 +1,207 @@
+// Pixel tests of the text view: the view is rendered offscreen into an image and its
+// cells are read back: gutter numbers, fragment, selection and focus colours, tab
+// expansion and the rows below the text.
+#include <QtTest>
+
+#include "TextViewFixture.h"
+
+using namespace kw;
+using namespace kwtest;
+
+class PaintingTest : public QObject {
+    Q_OBJECT
+
+    // Gutter cell k (0-based) of display line n.
+    static QRect GutterCell(const TZqCustomEdit& view, int k, int n) {
+        return QRect(view.Gutter().LeftOffset() + k * view.CellWidth(),
+                     (n - view.FirstVisibleLine()) * view.LineHeight(), view.CellWidth(),
+                     view.LineHeight());
+    }
+    // Which of the gutter's DigitCount cells on line n show ink: "..###" style.
+    static QString GutterInk(const QImage& image, const TZqCustomEdit& view, int n) {
+        QString marks;
+        for (int k = 0; k < view.Gutter().DigitCount(); ++k)
+            marks += HasPixel(image, GutterCell(view, k, n), kGutterInk) ? '#' : '.';
+        return marks;
+    }
+
+  private slots:
+    void GutterShowsNumbersWithAndWithoutLeadingZeros_data() {
+        QTest::addColumn<bool>("leadingZeros");
+        QTest::addColumn<bool>("zeroStart");
+        QTest::addColumn<QStringList>("expected");  // one mark string per row
+        // The map [4, 5, -1, 20] shows 5, 6, a separator and 21.
+        QTest::newRow("blanks") << false << false
+                                << QStringList{".....#", ".....#", "######", "....##"};
+        QTest::newRow("leading zeros")
+            << true << false << QStringList{"######", "######", "######", "######"};
+        QTest::newRow("zero start")
+            << false << true << QStringList{".....#", ".....#", "######", "....##"};
+    }
+    void GutterShowsNumbersWithAndWithoutLeadingZeros() {
+        QFETCH(bool, leadingZeros);
+        QFETCH(bool, zeroStart);
+        QFETCH(QStringList, expected);
+        TZqCustomEdit view;
+        SetUpView(view, {"a", "b", "", "c"});
+        view.Gutter().SetLeadingZeros(leadingZeros);
+        view.Gutter().SetZeroStart(zeroStart);
+        for (int fileLine : {4, 5, -1, 20}) view.LineNumbers().Add(fileLine);
+        const QImage image = Render(view);
+        for (int n = 1; n <= 4; ++n) QCOMPARE(GutterInk(image, view, n), expected[n - 1]);
+        QCOMPARE(view.Gutter().LineNumberText(1), leadingZeros ? QString("000001")
+                                                  : zeroStart  ? QString("     0")
+                                                               : QString("     1"));
+    }
+
+    void GutterWidthFollowsItsSettings() {
+        TZqCustomEdit view;
+        const int cell = view.CellWidth();
+        QCOMPARE(view.GutterWidth(), 4 + 2 + 6 * cell + 2);
+        view.Gutter().SetDigitCount(1);
+        QCOMPARE(view.Gutter().DigitCount(), 2);
+        view.Gutter().SetDigitCount(20);
+        QCOMPARE(view.Gutter().DigitCount(), 12);
+        QCOMPARE(view.GutterWidth(), 4 + 2 + 12 * cell + 2);
+        view.Gutter().SetShowLineNumbers(false);
+        QCOMPARE(view.GutterWidth(), 40);
+        view.Gutter().SetVisible(false);
+        QCOMPARE(view.GutterWidth(), 0);
+        QCOMPARE(view.TextOrigin(), 2);
+    }
+
+    void FragmentsSelectionAndFocusLineHaveTheirColours() {
+        TZqCustomEdit view;
+        // Line 1 holds the caret (focus line); line 2 a match, a replaced text and a
+        // selected match.
+        SetUpView(view, {"xxxx", "xxx ooo nnn uuu vvv"});
+        view.AddFragment(1, 4, 3, true, true, false);    // ooo
+        view.AddFragment(1, 8, 3, false, true, true);    // nnn
+        view.AddFragment(1, 12, 3, false, true, false);  // uuu, selected
+        view.AddFragment(1, 16, 3, false, true, true);   // vvv, selected and replaced
+        view.AnchorSelection(QPoint(13, 2));
+        view.ExtendSelection(QPoint(20, 2));
+        const QImage image = Render(view);
+
+        QCOMPARE(CellBack(image, view, 1, 1), kFocusBack);
+        QVERIFY(CellInk(image, view, 1, 1, kFocusInk));
+        QCOMPARE(CellBack(image, view, 1, 2), kBack);
+        QVERIFY(CellInk(image, view, 1, 2, kInk));
+        for (int col = 5; col <= 7; ++col) {
+            QVERIFY(CellInk(image, view, col, 2, view.FragmentText()));
+            QCOMPARE(CellBack(image, view, col, 2), kBack);
+        }
+        for (int col = 9; col <= 11; ++col)
+            QVERIFY(CellInk(image, view, col, 2, view.ReplacedFragmentText()));
+        for (int col = 13; col <= 15; ++col) {
+            QCOMPARE(CellBack(image, view, col, 2), kSelectBack);
+            QVERIFY(CellInk(image, view, col, 2, view.SelectedFragmentText()));
+        }
+        QCOMPARE(CellBack(image, view, 16, 2), kSelectBack);  // the blank between
+        for (int col = 17; col <= 19; ++col)
+            QVERIFY(CellInk(image, view, col, 2, view.SelectedReplacedFragmentText()));
+        // The highlight stops where the text ends.
+        QCOMPARE(CellBack(image, view, 20, 2), kBack);
+        QCOMPARE(CellBack(image, view, 12, 2), kBack);
+    }
+
+    void TouchingFragmentsAndAPartlySelectedMatch() {
+        TZqCustomEdit view;
+        SetUpView(view, {"", "aaabbbccc"});
+        view.AddFragment(1, 0, 3, true, true, false);   // aaa
+        view.AddFragment(1, 3, 3, false, true, true);   // bbb touches it
+        view.AddFragment(1, 6, 3, false, true, false);  // ccc, selection starts inside
+        view.AnchorSelection(QPoint(8, 2));
+        view.ExtendSelection(QPoint(10, 2));
+        const QImage image = Render(view);
+        QVERIFY(CellInk(image, view, 3, 2, view.FragmentText()));
+        QVERIFY(CellInk(image, view, 4, 2, view.ReplacedFragmentText()));
+        QVERIFY(!CellInk(image, view, 4, 2, view.FragmentText()));
+        QCOMPARE(CellBack(image, view, 7, 2), kBack);
+        QVERIFY(CellInk(image, view, 7, 2, view.FragmentText()));
+        QCOMPARE(CellBack(image, view, 8, 2), kSelectBack);
+        QVERIFY(CellInk(image, view, 8, 2, view.SelectedFragmentText()));
+    }
+
+    void FocusColourLiesBehindFragmentsOnTheCaretLine() {
+        TZqCustomEdit view;
+        SetUpView(view, {"xx ooo"});
+        view.AddFragment(0, 3, 3, true, true, false);
+        const QImage image = Render(view);
+        QCOMPARE(CellBack(image, view, 4, 1), kFocusBack);
+        QVERIFY(CellInk(image, view, 4, 1, view.FragmentText()));
+        QVERIFY(CellInk(image, view, 1, 1, kFocusInk));
+    }
+
+    void TabsExpandToTabWidthAndFragmentsFollow_data() {
+        QTest::addColumn<int>("tabWidth");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("startCol");
+        QTest::newRow("8") << 8 << QString("x        o") << 10;
+        QTest::newRow("3") << 3 << QString("x   o") << 5;
+        QTest::newRow("0 removes tabs") << 0 << QString("xo") << 2;
+    }
+    void TabsExpandToTabWidthAndFragmentsFollow() {
+        QFETCH(int, tabWidth);
+        QFETCH(QString, shown);
+        QFETCH(int, startCol);
+        TZqCustomEdit view;
+        SetUpView(view, {"", "x\to"});
+        view.SetTabWidth(tabWidth);
+        view.AddFragment(1, 2, 1, true, true, false);  // the o: columns 3..4 before expansion
+        view.Fragments().Current = 0;
+        view.MoveCaretTo(3, 2);
+        const QImage image = Render(view);
+        QCOMPARE(view.Lines()[1], shown);
+        QCOMPARE(view.Fragments()[0].StartCol, startCol);
+        QCOMPARE(view.Fragments()[0].EndCol, startCol + 1);
+        QVERIFY(CellInk(image, view, startCol, 2, view.FragmentText()));
+        QVERIFY(OnlyPixels(image, CellRect(view, startCol - 1, 2), {kFocusBack}) || startCol == 2);
+        QTRY_COMPARE(view.CaretColumn(), startCol);  // the caret follows its fragment
+        Render(view);
+        QCOMPARE(view.Fragments()[0].StartCol, startCol);  // expanded once only
+    }
+
+    void ColumnSelectionIsARectangle() {
+        TZqCustomEdit view;
+        SetUpView(view, {"", "abcdefgh", "abcdefgh", "abcdefgh"});
+        view.SetSelectionMode(smColumn);
+        view.AnchorSelection(QPoint(6, 2));
+        view.ExtendSelection(QPoint(3, 4));
+        const QImage image = Render(view);
+        for (int line = 2; line <= 4; ++line) {
+            QCOMPARE(CellBack(image, view, 2, line), kBack);
+            for (int col = 3; col <= 5; ++col)
+                QCOMPARE(CellBack(image, view, col, line), kSelectBack);
+            QCOMPARE(CellBack(image, view, 6, line), kBack);
+        }
+        QCOMPARE(view.SelectionText(), QString("cde\r\ncde\r\ncde"));
+    }
+
+    void NothingIsPaintedPastTheLastLine() {
+        TZqCustomEdit view;
+        SetUpView(view, {"abc", "def"}, {300, 200});
+        const QImage image = Render(view);
+        const int below = 2 * view.LineHeight();
+        const QRect text(view.GutterWidth(), below, view.viewport()->width() - view.GutterWidth(),
+                         view.viewport()->height() - below);
+        QVERIFY(OnlyPixels(image, text, {kBack}));
+        const QRect gutter(0, below, view.GutterWidth() - 2, view.viewport()->height() - below);
+        QVERIFY(OnlyPixels(image, gutter, {kGutterBack}));
+        QVERIFY(HasPixel(image, GutterCell(view, 5, 2), kGutterInk));
+    }
+
+    void HiddenSelectionFollowsTheFocus() {
+        TZqCustomEdit view;
+        SetUpView(view, {"", "abc"});
+        view.SetHideSelection(true);
+        view.AnchorSelection(QPoint(1, 2));
+        view.ExtendSelection(QPoint(3, 2));
+        QCOMPARE(CellBack(Render(view), view, 1, 2), kBack);
+        view.SetHideSelection(false);
+        QCOMPARE(CellBack(Render(view), view, 1, 2), kSelectBack);
+    }
+};
+
+QTEST_MAIN(PaintingTest)
+#include "painting_test.moc"

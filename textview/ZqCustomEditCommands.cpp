@@ -1,0 +1,186 @@
+// Keys and commands of the text view: a key becomes a command through the key
+// bindings, and a command runs inside one batch. Only movement, selection, scrolling,
+// copy and mode commands act; the editing commands pass through and change nothing.
+#include <QKeyEvent>
+
+#include "textview/ZqCustomEdit.h"
+
+namespace kw {
+
+void TZqCustomEdit::keyPressEvent(QKeyEvent* event) {
+    const TZqVirtualKey key = VirtualKeyFromQt(event->key(), event->modifiers());
+    const TZqEditorCommand command =
+        key.Key == 0 ? ecNone : keyToCommand_.KeyToCommand(keystrokes_, key.Key, key.Shift);
+    if (command != ecNone) {
+        RunCommand(command, QChar(), nullptr);
+        event->accept();
+        return;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && !text[0].isNull() && !(event->modifiers() & Qt::ControlModifier)) {
+        for (QChar ch : text) RunCommand(ecChar, ch, nullptr);
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool TZqCustomEdit::focusNextPrevChild(bool next) {
+    if (wantTabs_) return false;  // Tab reaches the control as a key
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+void TZqCustomEdit::DoProcessCommand(TZqEditorCommand& command, QChar& ch, void* data) {
+    if (command >= ecUserFirst) {
+        if (OnProcessUserCommand) OnProcessUserCommand(*this, command, ch, data);
+    } else if (OnProcessCommand) {
+        OnProcessCommand(*this, command, ch, data);
+    }
+}
+
+void TZqCustomEdit::RunCommand(TZqEditorCommand command, QChar ch, void* data) {
+    DoProcessCommand(command, ch, data);
+    if (command == ecNone || command >= ecUserFirst) return;
+    BeginBatch();
+    ExecuteCommand(command, data);
+    EndBatch();
+    if (OnCommandDone) OnCommandDone(*this);
+}
+
+void TZqCustomEdit::ExecuteCommand(TZqEditorCommand command, void* data) {
+    if (ExecuteMove(command, data)) return;
+    switch (command) {
+        case ecSelectAll:
+            SelectWholeText();
+            break;
+        case ecClearAll:
+            if (!readOnly_) ResetContent();
+            break;
+        case ecCopy:
+            CopySelection();
+            break;
+        case ecScrollUp:
+        case ecScrollDown:
+        case ecScrollLeft:
+        case ecScrollRight:
+            ExecuteScroll(command);
+            break;
+        case ecInsertMode:
+            SetInsertMode(true);
+            break;
+        case ecOverwriteMode:
+            SetInsertMode(false);
+            break;
+        case ecToggleMode:
+            SetInsertMode(!insertMode_);
+            break;
+        case ecNormalSelect:
+            SetSelectionMode(smNormal);
+            break;
+        case ecColumnSelect:
+            SetSelectionMode(smColumn);
+            break;
+        case ecLineSelect:
+            SetSelectionMode(smLine);
+            break;
+        default:
+            break;  // editing commands: this view is never edited
+    }
+}
+
+// The movement commands and their selecting twins; false for any other command.
+bool TZqCustomEdit::ExecuteMove(TZqEditorCommand command, void* data) {
+    const bool extend = command > ecSelOffset && command <= ecSelGotoXY;
+    const TZqEditorCommand move = extend ? command - ecSelOffset : command;
+    if (move < ecLeft || move > ecGotoXY) return false;
+    const QPoint caret = CaretXY();
+    const int page = (options_ & eoHalfPageScroll) ? visibleLines_ / 2 : visibleLines_;
+    bool repaint = true;
+    switch (move) {
+        case ecLeft:
+        case ecRight:
+            StepCaretColumns(move == ecLeft ? -1 : 1, extend);
+            repaint = false;
+            break;
+        case ecUp:
+        case ecDown:
+            StepCaretLines(move == ecUp ? -1 : 1, extend);
+            break;
+        case ecWordLeft:
+            MoveCaretAndSelect(caret, PrevWordStart(), extend);
+            repaint = false;
+            break;
+        case ecWordRight:
+            MoveCaretAndSelect(caret, NextWordStart(), extend);
+            repaint = false;
+            break;
+        case ecLineStart:
+            MoveCaretAndSelect(caret, QPoint(1, caretLine_), extend);
+            repaint = false;
+            break;
+        case ecLineEnd:
+            MoveCaretAndSelect(caret, QPoint(lines_.Length(caretLine_ - 1) + 1, caretLine_),
+                               extend);
+            repaint = false;
+            break;
+        case ecPageUp:
+        case ecPageDown:
+            StepCaretLines(move == ecPageUp ? -page : page, extend);
+            break;
+        case ecPageLeft:
+        case ecPageRight:
+            StepCaretColumns(move == ecPageLeft ? -visibleColumns_ : visibleColumns_, extend);
+            repaint = false;
+            break;
+        case ecPageTop:
+            MoveCaretAndSelect(caret, QPoint(caretColumn_, firstVisibleLine_), extend);
+            break;
+        case ecPageBottom:
+            MoveCaretAndSelect(caret, QPoint(caretColumn_, firstVisibleLine_ + visibleLines_ - 1),
+                               extend);
+            break;
+        case ecEditorTop:
+            MoveCaretAndSelect(caret, QPoint(1, 1), extend);
+            break;
+        case ecEditorBottom:
+            MoveCaretAndSelect(caret, QPoint(1, LineCount()), extend);
+            // The last line sits in the middle of the window.
+            if (LineCount() - visibleLines_ / 2 > firstVisibleLine_)
+                SetFirstVisibleLine(LineCount() - visibleLines_ / 2);
+            break;
+        case ecGotoXY:
+            if (!data) return true;
+            MoveCaretAndSelect(caret, *static_cast<const QPoint*>(data), extend);
+            break;
+    }
+    if (repaint) viewport()->update();
+    return true;
+}
+
+void TZqCustomEdit::ExecuteScroll(TZqEditorCommand command) {
+    switch (command) {
+        case ecScrollUp:
+            SetFirstVisibleLine(firstVisibleLine_ - 1);
+            if (caretLine_ > firstVisibleLine_ + visibleLines_ - 1)
+                MoveCaretTo(caretColumn_, firstVisibleLine_ + visibleLines_ - 1);
+            break;
+        case ecScrollDown:
+            SetFirstVisibleLine(firstVisibleLine_ + 1);
+            if (caretLine_ < firstVisibleLine_) MoveCaretTo(caretColumn_, firstVisibleLine_);
+            break;
+        case ecScrollLeft:
+            SetFirstVisibleColumn(firstVisibleColumn_ - 1);
+            if (caretColumn_ > firstVisibleColumn_ + visibleColumns_)
+                MoveCaretTo(firstVisibleColumn_ + visibleColumns_, caretLine_);
+            break;
+        case ecScrollRight:
+            SetFirstVisibleColumn(firstVisibleColumn_ + 1);
+            if (caretColumn_ < firstVisibleColumn_) MoveCaretTo(firstVisibleColumn_, caretLine_);
+            break;
+        default:
+            break;
+    }
+    viewport()->update();
+}
+
+}  // namespace kw

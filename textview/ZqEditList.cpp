@@ -1,0 +1,199 @@
+// The line list: shared file buffer, owned single lines, notifications and the rule
+// that the list always keeps at least one line.
+#include "textview/ZqEditList.h"
+
+#include <QFile>
+#include <cstring>
+#include <stdexcept>
+
+#include "textview/Utf8Text.h"
+
+namespace kw {
+
+TZqEditList::TZqEditList() {
+    lines_.push_back(LineRef{});
+}
+
+std::pair<const char*, qsizetype> TZqEditList::Bytes(int index) const {
+    if (index < 0 || index >= Count()) return {"", 0};
+    const LineRef& ref = lines_[index];
+    if (ref.Own >= 0) return {owned_[ref.Own].constData(), owned_[ref.Own].size()};
+    return {shared_.constData() + ref.Start, ref.Size};
+}
+
+QString TZqEditList::Get(int index) const {
+    auto [data, size] = Bytes(index);
+    return DecodeUtf8(data, size);
+}
+
+int TZqEditList::Length(int index) const {
+    auto [data, size] = Bytes(index);
+    const qsizetype units = Utf16Length(data, size);
+    return units > INT32_MAX / 2 ? INT32_MAX / 2 : static_cast<int>(units);
+}
+
+QString TZqEditList::Mid(int index, int from, int count) const {
+    auto [data, size] = Bytes(index);
+    if (from < 0 || count <= 0) return {};
+    const qsizetype begin = Utf8OffsetOfUnit(data, size, from);
+    const qsizetype end = begin + Utf8OffsetOfUnit(data + begin, size - begin, count);
+    return DecodeUtf8(data + begin, end - begin);
+}
+
+bool TZqEditList::Contains(int index, char ascii) const {
+    auto [data, size] = Bytes(index);
+    return size > 0 && std::memchr(data, ascii, size) != nullptr;
+}
+
+QString TZqEditList::Text() const {
+    QString text;
+    for (int i = 0; i < Count(); ++i) {
+        if (i > 0) text += QLatin1Char('\n');
+        text += Get(i);
+    }
+    return text;
+}
+
+TZqEditList::LineRef TZqEditList::MakeOwned(const QString& line) {
+    LineRef ref;
+    if (line.isEmpty()) return ref;  // an empty line needs no buffer
+    if (!freeOwned_.empty()) {
+        ref.Own = freeOwned_.back();
+        freeOwned_.pop_back();
+        owned_[ref.Own] = line.toUtf8();
+    } else {
+        ref.Own = static_cast<int>(owned_.size());
+        owned_.push_back(line.toUtf8());
+    }
+    return ref;
+}
+
+void TZqEditList::ReleaseOwned(const LineRef& ref) {
+    if (ref.Own < 0) return;
+    owned_[ref.Own] = QByteArray();
+    freeOwned_.push_back(ref.Own);
+}
+
+void TZqEditList::BeginUpdate() {
+    if (updateDepth_++ == 0) NotifyAll(OnChanging);
+}
+
+void TZqEditList::EndUpdate() {
+    if (updateDepth_ > 0 && --updateDepth_ == 0) NotifyAll(OnChanged);
+}
+
+void TZqEditList::EnsureOneLine() {
+    if (lines_.empty() && keepLineCount_ == 0) lines_.push_back(LineRef{});
+}
+
+void TZqEditList::EndKeepLineCount() {
+    if (keepLineCount_ > 0 && --keepLineCount_ == 0 && lines_.empty()) Add(QString());
+}
+
+void TZqEditList::Add(const QString& line) {
+    BeginUpdate();
+    lines_.push_back(MakeOwned(line));
+    NotifyAll(AfterAppend);
+    EndUpdate();
+}
+
+void TZqEditList::Insert(int index, const QString& line) {
+    if (index < 0 || index > Count()) throw std::out_of_range("List index out of bounds");
+    BeginUpdate();
+    lines_.insert(lines_.begin() + index, MakeOwned(line));
+    Notify(AfterInsert, index);
+    EndUpdate();
+}
+
+void TZqEditList::Delete(int index) {
+    if (index < 0 || index >= Count()) throw std::out_of_range("List index out of bounds");
+    BeginUpdate();
+    Notify(BeforeRemove, index);
+    if (Count() == 1 && keepLineCount_ == 0) {
+        ReleaseOwned(lines_[0]);  // the only line is emptied, never removed
+        lines_[0] = LineRef{};
+    } else {
+        ReleaseOwned(lines_[index]);
+        lines_.erase(lines_.begin() + index);
+    }
+    Notify(AfterRemove, index);
+    EndUpdate();
+}
+
+void TZqEditList::Put(int index, const QString& line) {
+    if (index < 0 || index >= Count()) throw std::out_of_range("List index out of bounds");
+    BeginUpdate();
+    PutQuietly(index, line);
+    Notify(AfterReplace, index);
+    EndUpdate();
+}
+
+void TZqEditList::PutQuietly(int index, const QString& line) {
+    if (index < 0 || index >= Count()) return;
+    ReleaseOwned(lines_[index]);
+    lines_[index] = MakeOwned(line);
+}
+
+void TZqEditList::Clear() {
+    BeginUpdate();
+    NotifyAll(BeforeClear);
+    lines_.clear();
+    owned_.clear();
+    freeOwned_.clear();
+    shared_ = QByteArray();
+    EnsureOneLine();
+    EndUpdate();
+}
+
+void TZqEditList::SplitInto(const QByteArray& text, std::vector<LineRef>& out) const {
+    const char* data = text.constData();
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    while (start < size) {
+        qsizetype end = start;
+        // memchr finds the next LF fast; a lone CR before it also ends a line.
+        const void* lf = std::memchr(data + start, '\n', size - start);
+        const qsizetype limit = lf ? static_cast<const char*>(lf) - data : size;
+        const void* cr = std::memchr(data + start, '\r', limit - start);
+        end = cr ? static_cast<const char*>(cr) - data : limit;
+        out.push_back(LineRef{start, end - start, -1});
+        if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ++end;
+        start = end + 1;
+    }
+}
+
+void TZqEditList::LoadFromUtf8(const QByteArray& text) {
+    BeginUpdate();
+    BeginKeepLineCount();
+    NotifyAll(BeforeClear);
+    lines_.clear();
+    owned_.clear();
+    freeOwned_.clear();
+    shared_ = text;
+    SplitInto(shared_, lines_);
+    NotifyAll(AfterSetText);
+    NotifyAll(AfterBulkLoad);
+    EndKeepLineCount();
+    EndUpdate();
+}
+
+void TZqEditList::LoadFromFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            ("Cannot open file " + path + ": " + file.errorString()).toStdString());
+    LoadFromUtf8(file.readAll());
+}
+
+void TZqEditList::SetText(const QString& text) {
+    LoadFromUtf8(text.toUtf8());
+}
+
+void TZqEditList::AddStrings(const QStringList& lines) {
+    BeginUpdate();
+    for (const QString& line : lines) lines_.push_back(MakeOwned(line));
+    NotifyAll(AfterBulkLoad);
+    EndUpdate();
+}
+
+}  // namespace kw
