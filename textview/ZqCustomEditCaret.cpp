@@ -197,7 +197,10 @@ void TZqCustomEdit::ExtendSelection(QPoint point) {
 
 void TZqCustomEdit::MoveCaretAndSelect(QPoint from, QPoint to, bool extend) {
     if (extend) {
-        if (!HasSelection()) AnchorSelection(from);
+        // A column block of no width yet (Shift+Down) counts as a selection here: its
+        // anchor must survive the next move that gives it a width.
+        const bool openColumn = selectionMode_ == smColumn && blockBegin_ != blockEnd_;
+        if (!HasSelection() && !openColumn) AnchorSelection(from);
         ExtendSelection(to);
     } else {
         AnchorSelection(to);

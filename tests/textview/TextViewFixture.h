@@ -33,7 +33,21 @@ inline void SetUpView(kw::TZqCustomEdit& view, const QStringList& lines, QSize s
     view.Gutter().SetColor(kGutterBack);
     view.Gutter().SetTextColor(kGutterInk);
     view.resize(size);
+    // Shown without taking the focus, so that no caret is drawn and the viewport has
+    // its real size.
+    view.setAttribute(Qt::WA_ShowWithoutActivating);
+    view.setFocusPolicy(Qt::NoFocus);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocusPolicy(Qt::StrongFocus);
     view.Lines().SetText(lines.join(QLatin1Char('\n')));
+}
+
+// Sizes the view so that its text area holds exactly `lines` rows.
+inline void SetVisibleLines(kw::TZqCustomEdit& view, int lines) {
+    const int frame = view.height() - view.viewport()->height();
+    view.resize(view.width(), lines * view.LineHeight() + view.LineHeight() / 2 + frame);
+    QTRY_COMPARE(view.VisibleLines(), lines);
 }
 
 inline QImage Render(kw::TZqCustomEdit& view) {
