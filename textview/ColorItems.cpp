@@ -2,12 +2,18 @@
 #include "textview/ColorItems.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace kw {
 
 void TColorItemList::AddFragment(int line, int start, int length, bool firstOnLine, bool matchStart,
                                  bool replaced) {
-    Add(TColorItem{line, start + 1, start + length + 1, firstOnLine, matchStart, replaced});
+    // Computed wide: a fragment reaching past the largest column is cut there.
+    const auto column = [](long long value) {
+        return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+    };
+    Add(TColorItem{line, column(start + 1LL), column(start + 1LL + length), firstOnLine, matchStart,
+                   replaced});
 }
 
 void TColorItemList::Clear() {

@@ -7,16 +7,10 @@
 #include <QFont>
 #include <QRect>
 #include <QStringView>
-#include <stdexcept>
 
 class QPainter;
 
 namespace kw {
-
-class ETextDrawerException : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 class TTextDrawer {
   public:

@@ -2,6 +2,9 @@
 // three see the same characters in malformed text.
 #include "textview/Utf8Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace kw {
 namespace {
 
@@ -61,6 +64,16 @@ qsizetype Utf16Length(const char* data, qsizetype size) {
     auto bytes = reinterpret_cast<const unsigned char*>(data);
     qsizetype units = 0;
     for (qsizetype at = 0; at < size;) {
+        // Eight ASCII bytes at a time: the common case of source and log files.
+        if (at + 8 <= size) {
+            uint64_t word;
+            std::memcpy(&word, bytes + at, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                at += 8;
+                units += 8;
+                continue;
+            }
+        }
         if (bytes[at] < 0x80) {
             ++at;
             ++units;

@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -256,6 +257,8 @@ class TZqCustomEdit : public QAbstractScrollArea {
     void RecomputeLongestLine();
     void NoteLineLength(int index);
     void LinesChanged();
+    // 1 .. LineCount, and 1 while the list is empty during a bulk load.
+    int LimitLine(int line) const { return std::max(1, std::min(line, LineCount())); }
     int RowTop(int line) const { return (line - firstVisibleLine_) * lineHeight_; }
     int ColumnX(int column) const { return (column - 1) * cellWidth_ + textOrigin_; }
     void Invalidate(const QRect& rect);

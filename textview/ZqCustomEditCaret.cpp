@@ -23,7 +23,7 @@ const QString kBlockFormat = QStringLiteral("application/x-kw-textview-block");
 }  // namespace
 
 void TZqCustomEdit::MoveCaretTo(int column, int line) {
-    line = std::max(std::min(line, LineCount()), 1);
+    line = LimitLine(line);
     // Past the end of a line only with eoScrollPastEol, and never short of the line's
     // own end, so that the caret reaches every character of a long line.
     const int lineEnd = lines_.Length(line - 1) + 1;
@@ -166,7 +166,7 @@ bool TZqCustomEdit::HasSelection() const {
 }
 
 QPoint TZqCustomEdit::LimitSelectionPoint(QPoint point) const {
-    const int line = std::clamp(point.y(), 1, LineCount());
+    const int line = LimitLine(point.y());
     int column = std::clamp(point.x(), 1, std::max(1, longestLine_ + 1));
     if (selectionMode_ == smNormal) column = std::min(column, lines_.Length(line - 1) + 1);
     return QPoint(column, line);
@@ -227,9 +227,10 @@ void TZqCustomEdit::StepCaretColumns(int delta, bool extend) {
 }
 
 void TZqCustomEdit::StepCaretLines(int delta, bool extend) {
-    const long long line =
-        std::clamp<long long>(static_cast<long long>(caretLine_) + delta, 1, LineCount());
-    MoveCaretAndSelect(CaretXY(), QPoint(caretColumn_, static_cast<int>(line)), extend);
+    // A sum that overflows counts as past the end.
+    const long long line = static_cast<long long>(caretLine_) + delta;
+    const int limited = line > LineCount() ? LineCount() : static_cast<int>(std::max(1LL, line));
+    MoveCaretAndSelect(CaretXY(), QPoint(caretColumn_, LimitLine(limited)), extend);
 }
 
 QPoint TZqCustomEdit::NextWordStart() {
@@ -333,7 +334,7 @@ bool TZqCustomEdit::InsideSelection(int column, int line) const {
 }
 
 void TZqCustomEdit::SelectWordAt(QPoint point) {
-    const int line = std::clamp(point.y(), 1, LineCount());
+    const int line = LimitLine(point.y());
     const QString text = lines_.Get(line - 1);
     const int n = static_cast<int>(text.size());
     if (n == 0) return;

@@ -32,9 +32,10 @@ bool TZqCustomEdit::OverTextArea(QPoint pos) const {
 void TZqCustomEdit::mousePressEvent(QMouseEvent* event) {
     const bool left = event->button() == Qt::LeftButton;
     if (!left && event->button() != Qt::RightButton) return;
-    if (!left && event->modifiers() == Qt::NoModifier && HasSelection() &&
-        contextMenuPolicy() != Qt::NoContextMenu && contextMenuPolicy() != Qt::PreventContextMenu)
-        return;  // a pop-up menu will act on the selection
+    const bool hasMenu = contextMenuPolicy() == Qt::CustomContextMenu ||
+                         (contextMenuPolicy() == Qt::ActionsContextMenu && !actions().isEmpty());
+    if (!left && event->modifiers() == Qt::NoModifier && HasSelection() && hasMenu)
+        return;  // the pop-up menu acts on the selection
     const bool hadSelection = HasSelection();
     if (left && hadSelection) {
         pressPoint_ = event->position().toPoint();

@@ -45,7 +45,7 @@ QString FormatScrollInfo(const QString& format, int line) {
 }  // namespace
 
 void TZqCustomEdit::SetFirstVisibleLine(int line) {
-    line = std::clamp(line, 1, LineCount());
+    line = LimitLine(line);
     if (line == firstVisibleLine_) return;
     const int distance = line - firstVisibleLine_;
     firstVisibleLine_ = line;

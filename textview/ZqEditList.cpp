@@ -17,7 +17,7 @@ TZqEditList::TZqEditList() {
 std::pair<const char*, qsizetype> TZqEditList::Bytes(int index) const {
     if (index < 0 || index >= Count()) return {"", 0};
     const LineRef& ref = lines_[index];
-    if (ref.Own >= 0) return {owned_[ref.Own].constData(), owned_[ref.Own].size()};
+    if (ref.Own() >= 0) return {owned_[ref.Own()].constData(), owned_[ref.Own()].size()};
     return {shared_.constData() + ref.Start, ref.Size};
 }
 
@@ -27,9 +27,12 @@ QString TZqEditList::Get(int index) const {
 }
 
 int TZqEditList::Length(int index) const {
+    if (index == measuredIndex_) return measuredLength_;
     auto [data, size] = Bytes(index);
     const qsizetype units = Utf16Length(data, size);
-    return units > INT32_MAX / 2 ? INT32_MAX / 2 : static_cast<int>(units);
+    measuredIndex_ = index;
+    measuredLength_ = units > INT32_MAX / 2 ? INT32_MAX / 2 : static_cast<int>(units);
+    return measuredLength_;
 }
 
 QString TZqEditList::Mid(int index, int from, int count) const {
@@ -57,21 +60,23 @@ QString TZqEditList::Text() const {
 TZqEditList::LineRef TZqEditList::MakeOwned(const QString& line) {
     LineRef ref;
     if (line.isEmpty()) return ref;  // an empty line needs no buffer
+    int own;
     if (!freeOwned_.empty()) {
-        ref.Own = freeOwned_.back();
+        own = freeOwned_.back();
         freeOwned_.pop_back();
-        owned_[ref.Own] = line.toUtf8();
+        owned_[own] = line.toUtf8();
     } else {
-        ref.Own = static_cast<int>(owned_.size());
+        own = static_cast<int>(owned_.size());
         owned_.push_back(line.toUtf8());
     }
+    ref.Start = -static_cast<qsizetype>(own) - 1;
     return ref;
 }
 
 void TZqEditList::ReleaseOwned(const LineRef& ref) {
-    if (ref.Own < 0) return;
-    owned_[ref.Own] = QByteArray();
-    freeOwned_.push_back(ref.Own);
+    if (ref.Own() < 0) return;
+    owned_[ref.Own()] = QByteArray();
+    freeOwned_.push_back(ref.Own());
 }
 
 void TZqEditList::BeginUpdate() {
@@ -93,6 +98,7 @@ void TZqEditList::EndKeepLineCount() {
 void TZqEditList::Add(const QString& line) {
     BeginUpdate();
     lines_.push_back(MakeOwned(line));
+    measuredIndex_ = -1;
     NotifyAll(AfterAppend);
     EndUpdate();
 }
@@ -101,6 +107,7 @@ void TZqEditList::Insert(int index, const QString& line) {
     if (index < 0 || index > Count()) throw std::out_of_range("List index out of bounds");
     BeginUpdate();
     lines_.insert(lines_.begin() + index, MakeOwned(line));
+    measuredIndex_ = -1;
     Notify(AfterInsert, index);
     EndUpdate();
 }
@@ -116,6 +123,7 @@ void TZqEditList::Delete(int index) {
         ReleaseOwned(lines_[index]);
         lines_.erase(lines_.begin() + index);
     }
+    measuredIndex_ = -1;
     Notify(AfterRemove, index);
     EndUpdate();
 }
@@ -130,6 +138,7 @@ void TZqEditList::Put(int index, const QString& line) {
 
 void TZqEditList::PutQuietly(int index, const QString& line) {
     if (index < 0 || index >= Count()) return;
+    measuredIndex_ = -1;
     ReleaseOwned(lines_[index]);
     lines_[index] = MakeOwned(line);
 }
@@ -141,6 +150,7 @@ void TZqEditList::Clear() {
     owned_.clear();
     freeOwned_.clear();
     shared_ = QByteArray();
+    measuredIndex_ = -1;
     EnsureOneLine();
     EndUpdate();
 }
@@ -156,13 +166,17 @@ void TZqEditList::SplitInto(const QByteArray& text, std::vector<LineRef>& out) c
         const qsizetype limit = lf ? static_cast<const char*>(lf) - data : size;
         const void* cr = std::memchr(data + start, '\r', limit - start);
         end = cr ? static_cast<const char*>(cr) - data : limit;
-        out.push_back(LineRef{start, end - start, -1});
+        out.push_back(LineRef{start, end - start});
         if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ++end;
         start = end + 1;
     }
 }
 
 void TZqEditList::LoadFromUtf8(const QByteArray& text) {
+    LoadBuffer(text, AfterBulkLoad);
+}
+
+void TZqEditList::LoadBuffer(const QByteArray& text, const std::function<void()>& note) {
     BeginUpdate();
     BeginKeepLineCount();
     NotifyAll(BeforeClear);
@@ -170,9 +184,12 @@ void TZqEditList::LoadFromUtf8(const QByteArray& text) {
     owned_.clear();
     freeOwned_.clear();
     shared_ = text;
+    // One line per LF (and a few more for lone CRs): reserving avoids growing the
+    // index by copies while a large file is split.
+    lines_.reserve(static_cast<std::size_t>(shared_.count('\n')) + 1);
     SplitInto(shared_, lines_);
-    NotifyAll(AfterSetText);
-    NotifyAll(AfterBulkLoad);
+    measuredIndex_ = -1;
+    NotifyAll(note);
     EndKeepLineCount();
     EndUpdate();
 }
@@ -192,6 +209,7 @@ void TZqEditList::SetText(const QString& text) {
 void TZqEditList::AddStrings(const QStringList& lines) {
     BeginUpdate();
     for (const QString& line : lines) lines_.push_back(MakeOwned(line));
+    measuredIndex_ = -1;
     NotifyAll(AfterBulkLoad);
     EndUpdate();
 }

@@ -60,18 +60,20 @@ class TZqEditList {
     int KeepLineCount() const { return keepLineCount_; }
 
   private:
-    // A line is either bytes [Start, Start + Size) of the shared buffer or, when Own is
-    // at least 0, the buffer owned_[Own].
+    // A line is bytes [Start, Start + Size) of the shared buffer or, when Start is
+    // negative, the whole buffer owned_[−Start − 1]. 16 bytes a line: a file of short
+    // lines costs about as much again as its text.
     struct LineRef {
         qsizetype Start = 0;
         qsizetype Size = 0;
-        int Own = -1;
+        int Own() const { return Start < 0 ? static_cast<int>(-Start - 1) : -1; }
     };
 
     std::pair<const char*, qsizetype> Bytes(int index) const;
     LineRef MakeOwned(const QString& line);
     void ReleaseOwned(const LineRef& ref);
     void SplitInto(const QByteArray& text, std::vector<LineRef>& out) const;
+    void LoadBuffer(const QByteArray& text, const std::function<void()>& note);
     void EnsureOneLine();
     void NotifyAll(const std::function<void()>& note) const {
         if (note) note();
@@ -79,6 +81,11 @@ class TZqEditList {
     void Notify(const std::function<void(int)>& note, int index) const {
         if (note) note(index);
     }
+
+    // The length of the line last measured: the caret asks for its line's length on
+    // every move, which would otherwise rescan a very long line each time.
+    mutable int measuredIndex_ = -1;
+    mutable int measuredLength_ = 0;
 
     QByteArray shared_;
     std::vector<LineRef> lines_;

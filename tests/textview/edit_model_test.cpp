@@ -84,6 +84,22 @@ class EditModelTest : public QObject {
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, list.Delete(5));
     }
 
+    void LengthsFollowEveryChange() {
+        TZqEditList list;
+        list.LoadFromUtf8("a\nbbb");
+        QCOMPARE(list.Length(0), 1);
+        list.Delete(0);
+        QCOMPARE(list.Length(0), 3);
+        list.Insert(0, "cc");
+        QCOMPARE(list.Length(0), 2);
+        list.Put(0, "dddd");
+        QCOMPARE(list.Length(0), 4);
+        list.PutQuietly(0, "e");
+        QCOMPARE(list.Length(0), 1);
+        list.Clear();
+        QCOMPARE(list.Length(0), 0);
+    }
+
     void ChangesAreToldToTheControl() {
         TZqCustomEdit view;
         kwtest::SetUpView(view, {"abc", "a much longer line", "x"});
