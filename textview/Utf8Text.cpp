@@ -103,13 +103,27 @@ QString DecodeUtf8(const char* data, qsizetype size) {
     return text;
 }
 
-qsizetype Utf8OffsetOfUnit(const char* data, qsizetype size, qsizetype unit) {
+qsizetype Utf8OffsetOfUnit(const char* data, qsizetype size, qsizetype unit, int* inside) {
+    if (inside) *inside = 0;
     auto bytes = reinterpret_cast<const unsigned char*>(data);
     qsizetype at = 0;
     while (at < size && unit > 0) {
+        // Eight ASCII bytes at a time, so that reaching far into a long line stays quick.
+        if (unit >= 8 && at + 8 <= size) {
+            uint64_t word;
+            std::memcpy(&word, bytes + at, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                at += 8;
+                unit -= 8;
+                continue;
+            }
+        }
         char32_t code;
         const int step = DecodeStep(bytes + at, size - at, code);
-        if (UnitsOf(code) > unit) break;
+        if (UnitsOf(code) > unit) {
+            if (inside) *inside = 1;
+            break;
+        }
         unit -= UnitsOf(code);
         at += step;
     }

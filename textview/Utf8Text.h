@@ -15,7 +15,8 @@ qsizetype Utf16Length(const char* data, qsizetype size);
 QString DecodeUtf8(const char* data, qsizetype size);
 
 // The byte offset at which column `unit` (0-based) starts; `size` when it lies past the
-// end. A unit inside a surrogate pair maps to the start of its character.
-qsizetype Utf8OffsetOfUnit(const char* data, qsizetype size, qsizetype unit);
+// end. A unit inside a surrogate pair maps to the start of its character, and then
+// `inside` (when given) is set to 1, else to 0.
+qsizetype Utf8OffsetOfUnit(const char* data, qsizetype size, qsizetype unit, int* inside = nullptr);
 
 }  // namespace kw

@@ -7,18 +7,29 @@
 #include <QTimerEvent>
 #include <algorithm>
 
+#include "textview/Utf8Text.h"
 #include "textview/ZqCustomEdit.h"
 
 namespace kw {
 namespace {
 
-// Blanks are the control characters and the space; everything above is part of a
-// word, non-ASCII letters included.
-bool IsBlank(QChar ch) {
-    return ch.unicode() <= 32;
+const QString kBlockFormat = QStringLiteral("application/x-kw-textview-block");
+
+// Word moves work on the UTF-8 bytes: a blank is one byte of 32 or less, and every
+// byte of any other character is above 32, so a move decodes nothing and costs only
+// the distance it goes, even in a line of many megabytes.
+bool IsBlankByte(char byte) {
+    return static_cast<unsigned char>(byte) <= 32;
 }
 
-const QString kBlockFormat = QStringLiteral("application/x-kw-textview-block");
+// The column of byte offset `at`, which starts a character.
+int ColumnOfByte(QByteArrayView bytes, qsizetype at) {
+    return static_cast<int>(Utf16Length(bytes.data(), at)) + 1;
+}
+
+qsizetype ByteOfColumn(QByteArrayView bytes, int column) {
+    return Utf8OffsetOfUnit(bytes.data(), bytes.size(), column - 1);
+}
 
 }  // namespace
 
@@ -234,35 +245,32 @@ void TZqCustomEdit::StepCaretLines(int delta, bool extend) {
 }
 
 QPoint TZqCustomEdit::NextWordStart() {
-    const QString text = lines_.Get(caretLine_ - 1);
-    const int n = static_cast<int>(text.size());
-    int c = caretColumn_;
-    if (c < n) {
-        int i = c - 1;
-        if (!IsBlank(text[i])) {
-            while (i < n && !IsBlank(text[i])) ++i;
-        }
-        while (i < n && IsBlank(text[i])) ++i;
-        return QPoint(i + 1, caretLine_);  // n + 1 when no word is left
+    const QByteArrayView text = lines_.Utf8(caretLine_ - 1);
+    const int n = lines_.Length(caretLine_ - 1);
+    if (caretColumn_ < n) {
+        qsizetype at = ByteOfColumn(text, caretColumn_);
+        while (at < text.size() && !IsBlankByte(text[at])) ++at;
+        while (at < text.size() && IsBlankByte(text[at])) ++at;
+        return QPoint(at < text.size() ? ColumnOfByte(text, at) : n + 1, caretLine_);
     }
     if (caretLine_ < LineCount()) {
-        const QString next = lines_.Get(caretLine_);
-        int i = 0;
-        while (i < next.size() && IsBlank(next[i])) ++i;
-        return QPoint(i < next.size() ? i + 1 : 1, caretLine_ + 1);
+        const QByteArrayView next = lines_.Utf8(caretLine_);
+        qsizetype at = 0;
+        while (at < next.size() && IsBlankByte(next[at])) ++at;
+        return QPoint(at < next.size() ? ColumnOfByte(next, at) : 1, caretLine_ + 1);
     }
     return CaretXY();
 }
 
 QPoint TZqCustomEdit::PrevWordStart() {
-    const QString text = lines_.Get(caretLine_ - 1);
-    const int c = std::min(caretColumn_, static_cast<int>(text.size()) + 1);
+    const QByteArrayView text = lines_.Utf8(caretLine_ - 1);
+    const int c = std::min(caretColumn_, lines_.Length(caretLine_ - 1) + 1);
     if (c > 1) {
-        int i = c - 2;  // the character before the caret
-        while (i >= 0 && IsBlank(text[i])) --i;
-        if (i >= 0) {
-            while (i > 0 && !IsBlank(text[i - 1])) --i;
-            return QPoint(i + 1, caretLine_);
+        qsizetype at = ByteOfColumn(text, c) - 1;  // the last byte before the caret
+        while (at >= 0 && IsBlankByte(text[at])) --at;
+        if (at >= 0) {
+            while (at > 0 && !IsBlankByte(text[at - 1])) --at;
+            return QPoint(ColumnOfByte(text, at), caretLine_);
         }
     }
     if (caretLine_ > 1) return QPoint(lines_.Length(caretLine_ - 2) + 1, caretLine_ - 1);
@@ -335,23 +343,24 @@ bool TZqCustomEdit::InsideSelection(int column, int line) const {
 
 void TZqCustomEdit::SelectWordAt(QPoint point) {
     const int line = LimitLine(point.y());
-    const QString text = lines_.Get(line - 1);
-    const int n = static_cast<int>(text.size());
+    const QByteArrayView text = lines_.Utf8(line - 1);
+    const int n = lines_.Length(line - 1);
     if (n == 0) return;
-    int start = std::clamp(point.x(), 1, n) - 1;  // 0-based
-    int at = start;
-    while (at > 0 && IsBlank(text[at])) --at;
-    if (IsBlank(text[at])) {
+    const qsizetype start = ByteOfColumn(text, std::clamp(point.x(), 1, n));
+    qsizetype at = start;
+    while (at > 0 && IsBlankByte(text[at])) --at;
+    if (IsBlankByte(text[at])) {
         at = start;
-        while (at < n && IsBlank(text[at])) ++at;
-        if (at >= n) return;
+        while (at < text.size() && IsBlankByte(text[at])) ++at;
+        if (at >= text.size()) return;
     }
-    int first = at, last = at;
-    while (first > 0 && !IsBlank(text[first - 1])) --first;
-    while (last + 1 < n && !IsBlank(text[last + 1])) ++last;
-    AnchorSelection(QPoint(first + 1, line));
-    ExtendSelection(QPoint(last + 2, line));
-    MoveCaretTo(last + 2, line);
+    qsizetype first = at, end = at;
+    while (first > 0 && !IsBlankByte(text[first - 1])) --first;
+    while (end < text.size() && !IsBlankByte(text[end])) ++end;
+    const int endColumn = ColumnOfByte(text, end);
+    AnchorSelection(QPoint(ColumnOfByte(text, first), line));
+    ExtendSelection(QPoint(endColumn, line));
+    MoveCaretTo(endColumn, line);
     InvalidateTextRows(line, line);
 }
 

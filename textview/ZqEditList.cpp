@@ -38,9 +38,14 @@ int TZqEditList::Length(int index) const {
 QString TZqEditList::Mid(int index, int from, int count) const {
     auto [data, size] = Bytes(index);
     if (from < 0 || count <= 0) return {};
-    const qsizetype begin = Utf8OffsetOfUnit(data, size, from);
-    const qsizetype end = begin + Utf8OffsetOfUnit(data + begin, size - begin, count);
-    return DecodeUtf8(data + begin, end - begin);
+    // Exact to the unit even where a surrogate pair is cut at either end.
+    int skip = 0, cut = 0;
+    const qsizetype begin = Utf8OffsetOfUnit(data, size, from, &skip);
+    const qsizetype units = qsizetype(count) + skip;
+    qsizetype length = Utf8OffsetOfUnit(data + begin, size - begin, units, &cut);
+    if (cut) length = Utf8OffsetOfUnit(data + begin, size - begin, units + 1);
+    const QString text = DecodeUtf8(data + begin, length);
+    return skip == 0 && text.size() <= count ? text : text.mid(skip, count);
 }
 
 bool TZqEditList::Contains(int index, char ascii) const {

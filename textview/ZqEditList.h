@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -31,6 +32,12 @@ class TZqEditList {
     // Columns `from` (0-based) .. `from` + `count` − 1 of a line, decoding nothing else.
     QString Mid(int index, int from, int count) const;
     QString Text() const;  // the lines joined by line feeds
+    // The UTF-8 bytes of a line, valid until the list changes. A byte of 32 or less is
+    // always a character of its own, so blanks can be found here without decoding.
+    QByteArrayView Utf8(int index) const {
+        auto [data, size] = Bytes(index);
+        return QByteArrayView(data, size);
+    }
     // Whether line `index` holds the ASCII character `ascii`, found without decoding.
     bool Contains(int index, char ascii) const;
 

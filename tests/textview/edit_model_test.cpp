@@ -58,13 +58,8 @@ class EditModelTest : public QObject {
         TZqEditList list;
         list.LoadFromUtf8(bytes);
         for (int from = 0; from <= text.size(); ++from)
-            for (int count = 1; from + count <= text.size(); ++count) {
-                const QString expected = text.mid(from, count);
-                // A piece that would split a surrogate pair starts at the pair.
-                if (!expected.isEmpty() && expected[0].isLowSurrogate()) continue;
-                if (expected.back().isHighSurrogate()) continue;
-                QCOMPARE(list.Mid(0, from, count), expected);
-            }
+            for (int count = 1; from + count <= text.size() + 1; ++count)
+                QCOMPARE(list.Mid(0, from, count), text.mid(from, count));
     }
 
     void TheListAlwaysKeepsOneLine() {

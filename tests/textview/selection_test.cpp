@@ -211,6 +211,21 @@ class SelectionTest : public QObject {
         QCOMPARE(view.CaretXY(), to);
     }
 
+    void WordMovesCountColumnsOfCharactersOutsideTheBasicPlane() {
+        TZqCustomEdit view;
+        // The emoji takes two columns, as it takes two UTF-16 units.
+        kwtest::SetUpView(view, {QString::fromUtf8("a\xF0\x9F\x98\x80\xC3\xA9 c\xC3\xA9 d")});
+        view.RunCommand(ecWordRight, QChar(), nullptr);
+        QCOMPARE(view.CaretXY(), QPoint(6, 1));
+        view.RunCommand(ecWordRight, QChar(), nullptr);
+        QCOMPARE(view.CaretXY(), QPoint(9, 1));
+        view.RunCommand(ecWordLeft, QChar(), nullptr);
+        view.RunCommand(ecWordLeft, QChar(), nullptr);
+        QCOMPARE(view.CaretXY(), QPoint(1, 1));
+        view.SelectWordAt(QPoint(3, 1));
+        QCOMPARE(view.SelectionText(), QString::fromUtf8("a\xF0\x9F\x98\x80\xC3\xA9"));
+    }
+
     void SelectAllSelectsToTheLastLineEnd() {
         TZqCustomEdit view;
         kwtest::SetUpView(view, {"ab", "cde"});
