@@ -268,12 +268,33 @@ bool IsKnownType(char type) {
     return type == 'd' || type == 'x' || type == 'n' || type == 'f' || type == 's';
 }
 
+// "%[one|other]" at `start`: the form for a count of one, or for any other count. A
+// count that is missing or not a number takes the other form ("0 files", "2 files").
+// Returns the length of the choice in the format, or 0 when it is not one.
+size_t AppendCountForm(std::string& out, std::string_view format, size_t start,
+                       const std::optional<int64_t>& count) {
+    const size_t open = start + 1;
+    if (open >= format.size() || format[open] != '[') return 0;
+    const size_t close = format.find(']', open);
+    if (close == std::string_view::npos) return 0;
+    const std::string_view forms = format.substr(open + 1, close - open - 1);
+    const size_t bar = forms.find('|');
+    const bool one = count && (*count == 1 || *count == -1);
+    if (bar == std::string_view::npos) {
+        out.append(forms);
+    } else {
+        out.append(one ? forms.substr(0, bar) : forms.substr(bar + 1));
+    }
+    return close + 1 - start;
+}
+
 }  // namespace
 
 std::string FormatText(std::string_view format, std::span<const FormatArg> args) {
     std::string out;
     out.reserve(format.size() + 16);
     size_t nextArg = 0;
+    std::optional<int64_t> lastCount;  // the value before a "%[one|other]" choice
     size_t pos = 0;
     while (pos < format.size()) {
         const size_t percent = format.find('%', pos);
@@ -282,6 +303,10 @@ std::string FormatText(std::string_view format, std::span<const FormatArg> args)
         if (percent + 1 < format.size() && format[percent + 1] == '%') {
             out += '%';
             pos = percent + 2;
+            continue;
+        }
+        if (const size_t length = AppendCountForm(out, format, percent, lastCount)) {
+            pos = percent + length;
             continue;
         }
         const std::optional<TPlaceholder> p = ParsePlaceholder(format, percent);
@@ -294,6 +319,7 @@ std::string FormatText(std::string_view format, std::span<const FormatArg> args)
         nextArg = argIndex + 1;
         if (argIndex < args.size()) {
             AppendPadded(out, Render(*p, args[argIndex]), *p);
+            lastCount = AsInteger(args[argIndex]);
         } else {
             out.append(format.substr(percent, p->Length));  // no value: keep it visible
         }

@@ -475,8 +475,9 @@ std::string TextOf(int number) {
     return value.find('\\') == std::string::npos ? value : DecodeEscapes(value, false);
 }
 
-// The placeholders of a format in order ("%%" is a literal percent sign); anything
-// else after a percent sign is returned as "?" so that it cannot pass unnoticed.
+// The placeholders of a format in order ("%%" is a literal percent sign, "%[one|other]"
+// a word form that takes no value); anything else after a percent sign is returned as
+// "?" so that it cannot pass unnoticed.
 std::string PlaceholdersOf(std::string_view format) {
     std::string found;
     for (size_t i = 0; i < format.size(); ++i) {
@@ -484,6 +485,10 @@ std::string PlaceholdersOf(std::string_view format) {
         size_t j = i + 1;
         if (j < format.size() && format[j] == '%') {
             i = j;
+            continue;
+        }
+        if (j < format.size() && format[j] == '[' && format.find(']', j) != format.npos) {
+            i = format.find(']', j);
             continue;
         }
         if (j < format.size() && format[j] == '.') {
@@ -674,7 +679,8 @@ struct CaptionGroup {
 
 TEST(LanguageFileEnglish, AcceleratorsAreUniqueWhereCaptionsMeet) {
     const CaptionGroup groups[] = {
-        {"main window: menu bar and option check boxes", {35, 41, 36, 15, 16, 17, 18, 19, 20}},
+        {"main window: menu bar, input labels and option check boxes",
+         {35, 41, 36, 8, 9, 10, 11, 15, 16, 17, 18, 19, 20}},
         {"File menu", {38, 37, 25, 130, 60, 39, 62, 29}},
         {"Action menu", {59, 12, 13, 40, 46, 14}},
         {"Replace submenu", {52, 53, 54, 50}},

@@ -63,6 +63,24 @@ TEST(FormatText, Placeholders) {
     });
 }
 
+// The word form follows the count before it, whatever the count's placeholder.
+TEST(FormatText, CountForms) {
+    RunCases({
+        {"%d %[file|files]", {int64_t(0)}, "0 files"},
+        {"%d %[file|files]", {int64_t(1)}, "1 file"},
+        {"%d %[file|files]", {int64_t(2)}, "2 files"},
+        {"%.0n %[match|matches] in %.0n %[file|files]",
+         {int64_t(1), int64_t(1234)},
+         Localised("1 match in 1,234 files")},
+        {"%s %[hit|hits]", {std::string("1")}, "1 hit"},
+        {"%1:d %[is|are] %0:s", {std::string("left"), int64_t(1)}, "1 is left"},
+        {"%[file|files] first", {}, "files first"},
+        {"%d %[only]", {int64_t(1)}, "1 only"},
+        {"%d %[unclosed|x", {int64_t(1)}, "1 %[unclosed|x"},
+        {"%s %[file|files]", {std::string("many")}, "many files"},
+    });
+}
+
 TEST(CharacterPosition, CountsCharactersNotBytes) {
     const struct {
         std::string_view text;

@@ -733,7 +733,7 @@ class MainWindowTest : public QObject {
         GuiProgramFolder program;
         auto form = MakeForm();
         QVERIFY(form);
-        QCOMPARE(form->InputLabel(0)->text(), QString("Text to find:"));
+        QCOMPARE(form->InputLabel(0)->text(), QString("&Text to find:"));
         program.Write("lang/langtest.ini",
                       "[String]\r\n0008=A much longer caption for the text:\r\n0012=&Find\r\n");
         SettingsFile->WriteString("Option", "Language", "langtest.ini");

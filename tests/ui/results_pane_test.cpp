@@ -53,6 +53,8 @@ class ResultsPaneTest : public QObject {
     void AbortedSearchReportsAbort();
     void StatusBarPanels();
     void SelectionHint();
+    void CountsTakeTheirWordForm_data();
+    void CountsTakeTheirWordForm();
     void RelativeFolderDisplay();
     void ArchiveCopyIsDeletedAfterItsRow();
     void RetranslateRewordsCaptionsAndPanels();
@@ -411,6 +413,35 @@ void ResultsPaneTest::SelectionHint() {
     job.Pane->HandleMessage(TMessage{WM_JOB_START, int(JobKind::Search), 0, {}});
     QCOMPARE(job.Pane->RowCount(), 0);
     QCOMPARE(job.Pane->ListHint(), QString());
+}
+
+void ResultsPaneTest::CountsTakeTheirWordForm_data() {
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("none") << 0 << "0 matches in 0 files" << "";
+    QTest::newRow("one") << 1 << "1 match in 1 file" << "1 file selected";
+    QTest::newRow("two") << 2 << "2 matches in 2 files" << "2 files selected";
+}
+
+void ResultsPaneTest::CountsTakeTheirWordForm() {
+    QFETCH(int, files);
+    QFETCH(QString, summary);
+    QFETCH(QString, selected);
+    ResultsJob job;
+    for (int i = 0; i < files; ++i) job.Tree.Write("f" + std::to_string(i) + ".txt", "foo");
+    job.Tree.Write("other.txt", "bar");
+    QVERIFY(job.Run(JobKind::Search, "foo"));
+
+    const QString hint = job.Pane->ListHint();
+    QVERIFY2(hint.startsWith(summary + ", time:"), qPrintable(hint));
+    const QString searched = QString("; %1 %2 searched, 0 files replaced")
+                                 .arg(files + 1)
+                                 .arg(files + 1 == 1 ? "file" : "files");
+    QVERIFY2(hint.endsWith(searched), qPrintable(hint));
+    if (files == 0) return;
+    job.Pane->SelectAll();
+    QCOMPARE(job.Pane->ListHint(), selected);
 }
 
 void ResultsPaneTest::RelativeFolderDisplay() {
