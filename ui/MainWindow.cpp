@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,6 +34,7 @@
 #include "foundation/ResourceLibrary.h"
 #include "foundation/Settings.h"
 #include "foundation/TextIds.h"
+#include "ui/DropDownButton.h"
 #include "ui/MenuStyle.h"
 #include "ui/QtDesktop.h"
 #include "ui/QtMessagePort.h"
@@ -158,6 +160,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     column->addWidget(pane_, 1);
     setCentralWidget(central);
     setStatusBar(pane_->StatusBar());
+    SetTabOrder();
 
     LoadHistories();
     if (Options.FilterIndex == -1 || Options.FilterIndex > defaultFilterCount_) {
@@ -392,15 +395,13 @@ void TMainForm::CreateToolBar() {
     addToolBar(Qt::TopToolBarArea, ToolBar3);
 
     auto dropDown = [this](QAction* action, QMenu* menu) {
-        auto* button = new QToolButton(ToolBar3);
-        button->setDefaultAction(action);
-        button->setMenu(menu);
-        button->setPopupMode(QToolButton::InstantPopup);
+        auto* button = new TDropDownButton(action, menu, ToolBar3);
         ToolBar3->addWidget(button);
         return button;
     };
     ToolBar3->addAction(actions_[tagSearch]);
     ToolButton_Replace = dropDown(actions_[tagReplace], Menu_Replace);
+    ToolButton_Replace->setObjectName("ToolButton_Replace");
     ToolBar3->addAction(actions_[tagAbort]);
     ToolBar3->addSeparator();
     ToolBar3->addActions({actions_[tagAdvancedOption], actions_[tagPromptReplace]});
@@ -409,6 +410,7 @@ void TMainForm::CreateToolBar() {
                           actions_[tagViewContext], actions_[tagProperties]});
     ToolBar3->addSeparator();
     ToolButton_Restore = dropDown(actions_[tagRestore], Menu_Restore);
+    ToolButton_Restore->setObjectName("ToolButton_Restore");
     ToolBar3->addAction(actions_[tagDeleteBackup]);
     ToolBar3->addSeparator();
     ToolBar3->addActions({actions_[tagWeb], actions_[tagMail], actions_[tagWhatsThis]});
@@ -498,6 +500,20 @@ QGroupBox* TMainForm::CreateOptionBox() {
         optionBoxes_[tags[i]] = box;
     }
     return GroupBoxBasicOption;
+}
+
+// Tab goes as the eye reads: the tool bar's menu buttons, each input and its edit button,
+// the options row by row, then the list.
+void TMainForm::SetTabOrder() {
+    std::vector<QWidget*> order = {ToolButton_Replace, ToolButton_Restore};
+    for (int row = 0; row < kHistoryRows; ++row) {
+        for (int column : {1, 2})
+            order.push_back(inputGrid_->itemAtPosition(row, column)->widget());
+    }
+    QLayout* options = GroupBoxBasicOption->layout();
+    for (int i = 0; i < options->count(); ++i) order.push_back(options->itemAt(i)->widget());
+    order.push_back(pane_->View());
+    for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 QLabel* TMainForm::InputLabel(int row) const {

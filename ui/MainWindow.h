@@ -103,6 +103,7 @@ class TMainForm : public QMainWindow, public TResultsHost {
     QAction* AddProxy(QMenu* menu, QAction* action);
     void CreateToolBar();
     QWidget* CreateInputPanel();
+    void SetTabOrder();
     QGroupBox* CreateOptionBox();
     void SetCaption();
     void SetDefaultSize();

@@ -22,6 +22,7 @@
 #include "foundation/TextIds.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/CommandTable.h"
+#include "ui/DropDownButton.h"
 #include "ui/MainWindow.h"
 #include "ui/QtMessagePort.h"
 #include "ui/ResultsModel.h"
@@ -208,6 +209,54 @@ class MainWindowTest : public QObject {
         auto form = MakeForm();
         QVERIFY(form);
         QCOMPARE(form->focusWidget(), form->SearchBox());
+    }
+
+    // Tab walks the window as it reads, and Alt with a label's letter reaches its box.
+    void KeyboardReachesEveryInputInReadingOrder() {
+        GuiProgramFolder program;
+        auto form = MakeForm();
+        QVERIFY(form);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        const auto buttons = form->findChildren<TDropDownButton*>();
+        QCOMPARE(buttons.size(), qsizetype{2});
+        buttons[0]->setFocus(Qt::TabFocusReason);
+        QStringList visited;
+        for (int i = 0; i < 13; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            visited << (focus == form->Results().View() ? "list" : focus->objectName());
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        // The edit buttons wait for their editors, so Tab passes them by.
+        QCOMPARE(visited,
+                 QStringList({"ToolButton_Replace", "ToolButton_Restore", "ComboBox_SearchStr",
+                              "ComboBox_ReplaceStr", "ComboBox_Path", "ComboBox_Filter",
+                              "CheckBox_CaseSenstive", "CheckBox_SubPath", "CheckBox_WholeWordOnly",
+                              "CheckBox_BackupFile", "CheckBox_Expression",
+                              "CheckBox_ReplaceReadOnlyFile", "list"}));
+
+        const std::pair<Qt::Key, QComboBox*> mnemonics[] = {{Qt::Key_P, form->ReplaceBox()},
+                                                            {Qt::Key_D, form->PathBox()},
+                                                            {Qt::Key_I, form->FilterBox()},
+                                                            {Qt::Key_T, form->SearchBox()}};
+        for (const auto& [key, box] : mnemonics) {
+            QTest::keyClick(form.get(), key, Qt::AltModifier);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+        }
+    }
+
+    // Tool-bar buttons draw no focus; the two that Tab reaches draw their own mark.
+    void DropDownButtonsMarkTheirFocus() {
+        GuiProgramFolder program;
+        auto form = MakeForm();
+        QVERIFY(form);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto* button = form->findChildren<TDropDownButton*>().at(0);
+        const QImage before = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+        QVERIFY(button->grab().toImage() != before);
     }
 
     // Enter in the text to find starts the search, as F5 does.

@@ -419,9 +419,12 @@ void ResultsPaneTest::CountsTakeTheirWordForm_data() {
     QTest::addColumn<int>("files");
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QString>("selected");
-    QTest::newRow("none") << 0 << "0 matches in 0 files" << "";
-    QTest::newRow("one") << 1 << "1 match in 1 file" << "1 file selected";
-    QTest::newRow("two") << 2 << "2 matches in 2 files" << "2 files selected";
+    QTest::newRow("none") << 0 << "0 matches in 0 files"
+                          << "";
+    QTest::newRow("one") << 1 << "1 match in 1 file"
+                         << "1 file selected";
+    QTest::newRow("two") << 2 << "2 matches in 2 files"
+                         << "2 files selected";
 }
 
 void ResultsPaneTest::CountsTakeTheirWordForm() {
