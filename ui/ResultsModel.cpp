@@ -110,9 +110,6 @@ QVariant TResultsModel::data(const QModelIndex& index, int role) const {
 QVariant TResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= ResultColumnCount) return {};
     if (role == Qt::DisplayRole) return section < captions_.size() ? captions_[section] : QString();
-    if (role == Qt::DecorationRole && headerPictures_[section] != 0) {
-        return pictures_.Picture(headerPictures_[section]);
-    }
     if (role == Qt::TextAlignmentRole) {
         return RightAligned(section) ? int(Qt::AlignRight | Qt::AlignVCenter)
                                      : int(Qt::AlignLeft | Qt::AlignVCenter);
@@ -235,16 +232,6 @@ void TResultsModel::Sort(int sortState) {
         changePersistentIndex(old, index(newRowOf[old.row()], old.column()));
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-}
-
-void TResultsModel::SetHeaderPicture(int column, int picture) {
-    if (column < 0 || column >= ResultColumnCount) return;
-    headerPictures_[column] = picture;
-    emit headerDataChanged(Qt::Horizontal, column, column);
-}
-
-int TResultsModel::HeaderPicture(int column) const {
-    return column >= 0 && column < ResultColumnCount ? headerPictures_[column] : 0;
 }
 
 void TResultsModel::SetCaptions(const QStringList& captions) {

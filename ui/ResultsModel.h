@@ -80,9 +80,6 @@ class TResultsModel : public QAbstractTableModel {
     // Sorts by `sortState` and keeps new rows in that order until Clear.
     void Sort(int sortState);
     bool Sorted() const { return sortState_ != 0; }
-    // The picture shown in a column header (the sort arrow); 0 for none.
-    void SetHeaderPicture(int column, int picture);
-    int HeaderPicture(int column) const;
     void SetCaptions(const QStringList& captions);
 
   private:
@@ -97,7 +94,6 @@ class TResultsModel : public QAbstractTableModel {
     mutable std::vector<int> rowOfResult_;
     mutable bool rowOfResultValid_ = true;
     int sortState_ = 0;  // 0 while rows are appended unsorted
-    int headerPictures_[ResultColumnCount] = {};
     QStringList captions_;
 };
 

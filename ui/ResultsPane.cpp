@@ -99,7 +99,9 @@ void TResultsPane::BuildView() {
     header->setStretchLastSection(false);
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
-    header->setSortIndicatorShown(false);
+    // The style draws the sort arrow where the desktop puts it; no section is sorted yet.
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < ResultColumnCount; ++column) {
         header->resizeSection(column, ColumnWidths[column]);
@@ -276,6 +278,9 @@ void TResultsPane::ClearList() {
     view_->setUpdatesEnabled(false);
     model_->Clear();
     view_->setUpdatesEnabled(true);
+    // The new rows arrive in the order they are found: no column's arrow holds for them.
+    sortState_ = 0;
+    view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     earlyStatuses_.clear();
     SetListHint({});
 }
@@ -369,9 +374,10 @@ void TResultsPane::ShowReport(int kind, bool aborted) {
 
 void TResultsPane::SortByColumn(int column) {
     if (column < 0 || column >= ResultColumnCount) return;
-    if (sortState_ != 0) model_->SetHeaderPicture(std::abs(sortState_) - 1, PicEmpty);
     sortState_ = column + 1 == std::abs(sortState_) ? -sortState_ : column + 1;
-    model_->SetHeaderPicture(column, sortState_ > 0 ? PicSortAscending : PicSortDescending);
+    // The header has flipped its arrow on the click already; the list's own state decides.
+    view_->horizontalHeader()->setSortIndicator(
+        column, sortState_ > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
     view_->setUpdatesEnabled(false);
     model_->Sort(sortState_);
     view_->setUpdatesEnabled(true);

@@ -212,7 +212,6 @@ void ResultsPaneTest::SortingBySizeAndHitsIsNumeric() {
     job.Tree.Write("nine.txt", Content("foo", 9, 9 * 1024));
     job.Tree.Write("one.txt", Content("foo", 1));
     QVERIFY(job.Run(JobKind::Search, "foo"));
-    TResultsModel& model = job.Pane->Model();
     job.Pane->SetCurrentRow(job.RowOf("ten.txt"));
     const int ten = job.Pane->CurrentResult();
 
@@ -228,20 +227,29 @@ void ResultsPaneTest::SortingBySizeAndHitsIsNumeric() {
         {ColHits, -5, {"ten.txt", "nine.txt", "one.txt"}},
         {ColName, 1, {"nine.txt", "one.txt", "ten.txt"}},
     };
-    int previous = -1;
+    QHeaderView* header = job.Pane->View()->horizontalHeader();
+    QCOMPARE(header->sortIndicatorSection(), -1);
     for (const Click& click : clicks) {
         job.Pane->SortByColumn(click.Column);
         QCOMPARE(job.Pane->SortState(), click.State);
         QCOMPARE(job.Column(ColName), click.Names);
-        QCOMPARE(model.HeaderPicture(click.Column),
-                 click.State > 0 ? int(PicSortAscending) : int(PicSortDescending));
-        if (previous >= 0 && previous != click.Column) QCOMPARE(model.HeaderPicture(previous), 0);
-        previous = click.Column;
+        // One arrow, on the sorted column, drawn by the style.
+        QCOMPARE(header->sortIndicatorSection(), click.Column);
+        QCOMPARE(header->sortIndicatorOrder(),
+                 click.State > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
         // The selection follows its row.
         QCOMPARE(job.Pane->CurrentResult(), ten);
         QCOMPARE(job.Pane->SelectedResults(), std::vector<int>{ten});
     }
     QCOMPARE(job.Column(ColSize), QStringList({"9KB", "1KB", "10KB"}));
+
+    // A new search lists its rows as found, so the arrow goes and the next click on the
+    // name column sorts ascending again.
+    QVERIFY(job.Run(JobKind::Search, "foo"));
+    QCOMPARE(header->sortIndicatorSection(), -1);
+    QCOMPARE(job.Pane->SortState(), 0);
+    job.Pane->SortByColumn(ColName);
+    QCOMPARE(job.Pane->SortState(), 1);
 }
 
 void ResultsPaneTest::ReplaceAllShowsTemplateAndRefreshesFacts() {
