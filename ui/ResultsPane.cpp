@@ -259,12 +259,9 @@ void TResultsPane::FileStatus(int result, uint32_t statusWord) {
 void TResultsPane::ApplyStatus(int row, uint32_t statusWord) {
     if (row < 0 || row >= RowCount()) return;
     const auto state = static_cast<uint8_t>(statusWord & 0xFF);
-    if (state == rsReplaced) {
-        model_->SetStatus(row, state, static_cast<int>(statusWord >> 16) + 1);
-        RefreshRow(row);  // the file was rewritten
-    } else {
-        model_->SetStatus(row, state, 0);
-    }
+    const int templateNumber = state == rsReplaced ? static_cast<int>(statusWord >> 16) + 1 : 0;
+    model_->SetStatus(row, state, templateNumber);
+    RefreshRow(row);  // a replace or a restore rewrote the file
     SelectionChanged();
 }
 

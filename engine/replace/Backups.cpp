@@ -101,6 +101,7 @@ bool RestoreResult(TThreadManager& manager, int index) {
     TryDeleteFile(result->BackupName.empty() ? BackupNameOf(result->FileName) : result->BackupName);
     result->HasBackup = false;
     result->Status = rsRestored;
+    result->ReadFileInfo(result->FileName);  // the list shows the restored file's size and time
     SendStatus(manager, index, rsRestored);
     return true;
 }

@@ -304,10 +304,11 @@ void ResultsPaneTest::RestoreShowsRestoredAndFailed() {
     job.Tree.Write("a.txt", "foo");
     job.Tree.Write("b.txt", "foo");
     QVERIFY(job.Run(JobKind::Search, "foo"));
-    QVERIFY(job.Run(JobKind::ReplaceAll, "", "bar", ofSubFolders | ofBackup));
+    QVERIFY(job.Run(JobKind::ReplaceAll, "", "barbar", ofSubFolders | ofBackup));
     job.Tree.Write("b.txt", "edited after the replace");
     const int a = job.RowOf("a.txt");
     const int b = job.RowOf("b.txt");
+    QCOMPARE(job.Pane->Model().Row(a).Size, uint64_t{6});
 
     // The restore reports through the port as the window's Restore command does.
     QVERIFY(RestoreResult(*job.Manager, job.Pane->ResultOfRow(a)));
@@ -318,6 +319,8 @@ void ResultsPaneTest::RestoreShowsRestoredAndFailed() {
     QCOMPARE(job.Cell(a, ColStatus), QString());
     QCOMPARE(job.Cell(b, ColStatus), QString());
     QCOMPARE(job.Tree.Read("a.txt"), std::string("foo"));
+    // The row shows the restored file, not the replaced one.
+    QCOMPARE(job.Pane->Model().Row(a).Size, uint64_t{3});
 }
 
 void ResultsPaneTest::AbortedSearchReportsAbort() {
