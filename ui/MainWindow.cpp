@@ -46,6 +46,7 @@ namespace {
 constexpr int kLabelGap = 15;     // between the widest label and the combo boxes
 constexpr int kPanelMargin = 10;  // right of the option box, and before it
 constexpr int kHistoryRows = 4;
+constexpr const char* SectionMainWindow = "Main Window";  // its place and column widths
 
 QString Text(int number) {
     return QString::fromStdString(LangText(number));
@@ -178,6 +179,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     pane_->SelectionChanged();
     ApplyOptionChecks(Options.Flags);
     SetDefaultSize();
+    RestoreWindowPlace();
     // The text to find is what a user types first.
     ComboBox_SearchStr->setFocus(Qt::OtherFocusReason);
 }
@@ -190,6 +192,23 @@ void TMainForm::SetDefaultSize() {
         size = size.boundedTo(room).expandedTo(minimumSizeHint());
     }
     resize(size);
+}
+
+// The window opens where and as large as it was left, with the list's column widths.
+// Qt's geometry record also brings a window left on a screen that is gone back onto
+// one that is there.
+void TMainForm::RestoreWindowPlace() {
+    const std::string geometry = SettingsFile->ReadString(SectionMainWindow, "Geometry", "");
+    if (!geometry.empty()) {
+        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(geometry)));
+    }
+    pane_->SetColumnWidths(SettingsFile->ReadString(SectionMainWindow, "Column Widths", ""));
+}
+
+void TMainForm::SaveWindowPlace() {
+    SettingsFile->WriteString(SectionMainWindow, "Geometry",
+                              saveGeometry().toBase64().toStdString());
+    SettingsFile->WriteString(SectionMainWindow, "Column Widths", pane_->ColumnWidths());
 }
 
 TMainForm::~TMainForm() {
@@ -672,6 +691,7 @@ void TMainForm::SaveHistories() {
         SaveBoxHistory(ComboBox_ReplaceStr, SectionReplaceWith);
     }
     SaveBoxHistory(ComboBox_Path, SectionSearchPath);
+    SaveWindowPlace();
     SettingsFile->UpdateFile();
 }
 

@@ -104,6 +104,8 @@ class TMainForm : public QMainWindow, public TResultsHost {
     void CreateToolBar();
     QWidget* CreateInputPanel();
     void SetTabOrder();
+    void RestoreWindowPlace();
+    void SaveWindowPlace();
     QGroupBox* CreateOptionBox();
     void SetCaption();
     void SetDefaultSize();

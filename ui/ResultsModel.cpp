@@ -98,6 +98,9 @@ QVariant TResultsModel::data(const QModelIndex& index, int role) const {
             }
             if (column == ColStatus) return pictures_.Picture(StatusPictureOf(row.Status));
             return {};
+        case Qt::ToolTipRole:
+            if (column == ColName || column == ColFolder) return row.Path;
+            return {};
         case Qt::TextAlignmentRole:
             return RightAligned(column) ? int(Qt::AlignRight | Qt::AlignVCenter)
                                         : int(Qt::AlignLeft | Qt::AlignVCenter);

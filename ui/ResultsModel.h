@@ -33,6 +33,7 @@ struct TResultRow {
     int Index = -1;  // the controller's result index
     QString Name;
     QString Folder;
+    QString Path;           // the file's full path, the tool tip of name and folder
     bool HasFacts = false;  // size and date columns stay empty until read
     uint64_t Size = 0;
     QString Date;  // kept as shown: the date column sorts by this text

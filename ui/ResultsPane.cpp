@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
@@ -19,6 +20,7 @@
 #include "foundation/Settings.h"
 #include "foundation/TextIds.h"
 #include "platform/KwException.h"
+#include "ui/ResultColumns.h"
 #include "ui/ResultPictures.h"
 #include "ui/ResultsModel.h"
 #include "ui/StatusPanels.h"
@@ -27,8 +29,10 @@ namespace kw {
 namespace {
 
 constexpr size_t FoundFilesBatch = 16;
+// A slow search that finds a file now and then still shows it within this time.
+constexpr int FoundFilesDelayMs = 250;
 constexpr size_t MaxSkippedFilesShown = 10;  // in the end report; the log has them all
-constexpr int ColumnWidths[ResultColumnCount] = {100, 170, 60, 110, 80, 60};
+constexpr int DefaultColumnWidths[ResultColumnCount] = {100, 170, 60, 110, 80, 60};
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -89,6 +93,8 @@ void TResultsPane::BuildView() {
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     view_->setIconSize(QSize(16, 16));
     view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A long name or folder keeps its start and its end; the tool tip shows it whole.
+    view_->setTextElideMode(Qt::ElideMiddle);
     QHeaderView* rows = view_->verticalHeader();
     rows->hide();
     rows->setSectionResizeMode(QHeaderView::Fixed);
@@ -104,7 +110,7 @@ void TResultsPane::BuildView() {
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < ResultColumnCount; ++column) {
-        header->resizeSection(column, ColumnWidths[column]);
+        header->resizeSection(column, DefaultColumnWidths[column]);
     }
     // The size and date texts have a known widest form; a larger font or another
     // date format must not cut them off.
@@ -112,12 +118,20 @@ void TResultsPane::BuildView() {
     const int padding = 2 * metrics.horizontalAdvance(QLatin1Char('M'));
     const int widestSize = metrics.horizontalAdvance(SizeText(UINT32_MAX - 1023)) + padding;
     const int widestDate = metrics.horizontalAdvance(DateText(0)) + padding;
-    header->resizeSection(ColSize, std::max(ColumnWidths[ColSize], widestSize));
-    header->resizeSection(ColDate, std::max(ColumnWidths[ColDate], widestDate));
+    header->resizeSection(ColSize, std::max(DefaultColumnWidths[ColSize], widestSize));
+    header->resizeSection(ColDate, std::max(DefaultColumnWidths[ColDate], widestDate));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
     view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);  // its width shares out the columns
+
+    flushTimer_ = new QTimer(this);
+    flushTimer_->setSingleShot(true);
+    flushTimer_->setInterval(FoundFilesDelayMs);
+    connect(flushTimer_, &QTimer::timeout, this, [this] {
+        if (!foundFiles_.empty()) FlushFoundFiles();
+    });
 
     connect(header, &QHeaderView::sectionClicked, this, &TResultsPane::SortByColumn);
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -131,6 +145,9 @@ void TResultsPane::BuildView() {
 }
 
 bool TResultsPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) {
+        FitNameAndFolder(*view_->horizontalHeader(), view_->viewport()->width());
+    }
     if (watched == view_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && HasSelection()) {
@@ -139,6 +156,17 @@ bool TResultsPane::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+std::string TResultsPane::ColumnWidths() const {
+    return ColumnWidthsText(*view_->horizontalHeader());
+}
+
+void TResultsPane::SetColumnWidths(const std::string& widths) {
+    ApplyColumnWidths(*view_->horizontalHeader(), widths);
+    if (view_->isVisible()) {
+        FitNameAndFolder(*view_->horizontalHeader(), view_->viewport()->width());
+    }
 }
 
 QStatusBar* TResultsPane::StatusBar() const {
@@ -202,10 +230,15 @@ void TResultsPane::FileFound(const TMessage& message) {
     }
     foundFiles_.push_back(
         TFindFile{result, status, message.LParam != 0 ? message.Text : std::string()});
-    if (foundFiles_.size() == FoundFilesBatch) FlushFoundFiles();
+    if (foundFiles_.size() == FoundFilesBatch) {
+        FlushFoundFiles();
+    } else if (!flushTimer_->isActive()) {
+        flushTimer_->start();
+    }
 }
 
 void TResultsPane::FlushFoundFiles() {
+    flushTimer_->stop();
     std::vector<TFindFile> pending;
     pending.swap(foundFiles_);
     foundFiles_.reserve(FoundFilesBatch);
@@ -216,6 +249,7 @@ void TResultsPane::FlushFoundFiles() {
         TResultRow row;
         row.Index = found.Index;
         row.Name = Q(manager_.FileNameOf(found.Index));
+        row.Path = Q(manager_.FullPathOf(found.Index));
         row.Folder =
             Q(relative ? manager_.DisplayFolderOf(found.Index) : manager_.FolderOf(found.Index));
         row.Hits = manager_.MatchCountOf(found.Index);

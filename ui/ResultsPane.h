@@ -16,6 +16,7 @@
 #include "platform/MessagePort.h"
 
 class QStatusBar;
+class QTimer;
 class QTableView;
 
 namespace kw {
@@ -87,7 +88,8 @@ class TResultsPane : public QWidget {
     void SelectionChanged();
 
     // ---- Operations of the window.
-    // Adds the pending found files (at most 16) as rows.
+    // Adds the pending found files (at most 16) as rows; the pane also does so a
+    // moment after a file arrives, so a slow search shows what it found.
     void FlushFoundFiles();
     // Column header clicked (0-based column): sorts, flipping the direction on the
     // same column.
@@ -108,6 +110,9 @@ class TResultsPane : public QWidget {
     QString ListHint() const;
     const std::string& LastJobSummary() const { return lastJobSummary_; }
     bool JobRunning() const { return jobRunning_; }
+    // The columns' widths as the settings keep them ("100,170,...") and back.
+    std::string ColumnWidths() const;
+    void SetColumnWidths(const std::string& widths);
     // Column captions and panel texts again from the current language file.
     void Retranslate();
 
@@ -141,6 +146,7 @@ class TResultsPane : public QWidget {
     std::unique_ptr<TResultPictures> pictures_;
     TResultsModel* model_ = nullptr;  // owned by the pane (Qt parent)
     QTableView* view_ = nullptr;
+    QTimer* flushTimer_ = nullptr;
     // Handed to the main window, which owns it once installed; the pane deletes it
     // only while nobody took it.
     QPointer<TStatusPanels> statusBar_;

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -776,6 +777,21 @@ class MainWindowTest : public QObject {
         QCOMPARE(form->FilterBox()->count(), 2);
         QCOMPARE(form->FilterBox()->currentText(), QString("*.txt"));
         QCOMPARE(form->DefaultFilterCount(), 1);
+    }
+
+    void WindowComesBackAsItWasLeft() {
+        GuiProgramFolder program;
+        {
+            auto form = MakeForm();
+            QVERIFY(form);
+            form->resize(1010, 640);
+            form->Results().View()->horizontalHeader()->resizeSection(ColSize, 133);
+            QApplication::processEvents();
+        }
+        auto form = MakeForm();
+        QVERIFY(form);
+        QCOMPARE(form->size(), QSize(1010, 640));
+        QCOMPARE(form->Results().View()->horizontalHeader()->sectionSize(ColSize), 133);
     }
 
     void LanguageChangeTranslatesAtOnce() {

@@ -12,6 +12,7 @@
 
 #include "engine/replace/Backups.h"
 #include "tests/ui/ResultsFixture.h"
+#include "ui/ResultColumns.h"
 #include "ui/ResultPictures.h"
 #include "ui/StatusPanels.h"
 
@@ -53,6 +54,8 @@ class ResultsPaneTest : public QObject {
     void AbortedSearchReportsAbort();
     void StatusBarPanels();
     void SelectionHint();
+    void SlowSearchShowsItsRowsBeforeTheEnd();
+    void NameAndFolderShareTheListsWidth();
     void CountsTakeTheirWordForm_data();
     void CountsTakeTheirWordForm();
     void RelativeFolderDisplay();
@@ -424,6 +427,61 @@ void ResultsPaneTest::SelectionHint() {
     job.Pane->HandleMessage(TMessage{WM_JOB_START, int(JobKind::Search), 0, {}});
     QCOMPARE(job.Pane->RowCount(), 0);
     QCOMPARE(job.Pane->ListHint(), QString());
+}
+
+// A file found a while before the next one is listed without waiting for 15 more.
+void ResultsPaneTest::SlowSearchShowsItsRowsBeforeTheEnd() {
+    ResultsJob job;
+    job.Tree.Write("only.txt", "foo");
+    int rowsAtEnd = -1;
+    job.Before = [&](const TMessage& message) {
+        if (message.Msg != WM_JOB_END) return;
+        QTest::qWait(600);  // the search is still busy elsewhere
+        rowsAtEnd = job.Pane->RowCount();
+    };
+    QVERIFY(job.Run(JobKind::Search, "foo"));
+    QCOMPARE(rowsAtEnd, 1);
+}
+
+void ResultsPaneTest::NameAndFolderShareTheListsWidth() {
+    ResultsJob job;
+    const std::string longName = std::string(120, 'n') + ".txt";
+    job.Tree.Write(longName, "foo");
+    QVERIFY(job.Run(JobKind::Search, "foo"));
+    job.Pane->resize(1200, 300);
+    job.Pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(job.Pane.get()));
+    QTableView* view = job.Pane->View();
+    QHeaderView* header = view->horizontalHeader();
+    const auto columnsWidth = [header] {
+        int sum = 0;
+        for (int c = 0; c < header->count(); ++c) sum += header->sectionSize(c);
+        return sum;
+    };
+    const int sizeColumn = header->sectionSize(ColSize);
+    for (const int width : {1200, 700, 1500}) {
+        job.Pane->resize(width, 300);
+        QApplication::processEvents();
+        QCOMPARE(columnsWidth(), view->viewport()->width());
+        QCOMPARE(header->sectionSize(ColSize), sizeColumn);  // only name and folder give way
+        QVERIFY(header->sectionSize(ColName) >= MinNameWidth);
+    }
+    // The long name is cut in its middle, and the tool tip holds the whole path.
+    QCOMPARE(view->textElideMode(), Qt::ElideMiddle);
+    const QModelIndex name = job.Pane->Model().index(0, ColName);
+    QCOMPARE(name.data(Qt::ToolTipRole).toString(),
+             QString::fromStdString(job.Tree.File(longName)));
+    QCOMPARE(job.Pane->Model().index(0, ColFolder).data(Qt::ToolTipRole),
+             name.data(Qt::ToolTipRole));
+
+    // Widths come back from the settings' text; a damaged text changes nothing.
+    job.Pane->SetColumnWidths("200, 300,70,120,90,70");
+    QCOMPARE(header->sectionSize(ColSize), 70);
+    const std::string kept = job.Pane->ColumnWidths();
+    for (const char* damaged : {"", "1,2", "100,170,60,110,80,x", "100,170,60,110,80,99999"}) {
+        job.Pane->SetColumnWidths(damaged);
+        QCOMPARE(job.Pane->ColumnWidths(), kept);
+    }
 }
 
 void ResultsPaneTest::CountsTakeTheirWordForm_data() {
