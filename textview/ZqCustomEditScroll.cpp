@@ -1,5 +1,6 @@
 // Scrolling of the text view: first visible line and column, the scroll bars (the
 // vertical one scaled to 32767 steps for long texts), the wheel and the scroll hint.
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -131,6 +132,8 @@ void TZqCustomEdit::ShowScrollHint() {
     QPointer<QLabel>& hint = ScrollHintWindow();
     if (!hint) {
         hint = new QLabel(nullptr, Qt::ToolTip);
+        // A window without a parent: it goes when the application does.
+        qAddPostRoutine([] { delete ScrollHintWindow().data(); });
         hint->setForegroundRole(QPalette::ToolTipText);
         hint->setBackgroundRole(QPalette::ToolTipBase);
         hint->setAutoFillBackground(true);

@@ -191,6 +191,36 @@ class PaintingTest : public QObject {
         QVERIFY(HasPixel(image, GutterCell(view, 5, 2), kGutterInk));
     }
 
+    void ScrolledTextStartsAtTheFirstVisibleColumn() {
+        TZqCustomEdit view;
+        SetUpView(view, {"", "abcdefghijklmnopqrstuvwxyz" + QString(100, 'z')});
+        view.AddFragment(1, 6, 1, true, true, false);  // the g, column 7
+        view.SetFirstVisibleColumn(5);
+        const QImage image = Render(view);
+        QCOMPARE(CellRect(view, 5, 2).left(), view.GutterWidth() + 2);
+        QVERIFY(CellInk(image, view, 7, 2, view.FragmentText()));
+        QVERIFY(!CellInk(image, view, 6, 2, view.FragmentText()));
+        // Columns left of the first visible one never reach into the gutter.
+        const QRect gutter(0, 0, view.GutterWidth() - 2, view.viewport()->height());
+        QVERIFY(OnlyPixels(image, gutter, {kGutterBack, kGutterInk}));
+    }
+
+    void TextBeyondTheColumnLimitCanBeReached() {
+        TZqCustomEdit view;
+        SetUpView(view, {QString(3000, 'x') + "match" + QString(20, 'x')});
+        view.AddFragment(0, 3000, 5, true, true, false);
+        QCOMPARE(view.GotoFragment(0), 0);
+        QCOMPARE(view.CaretXY(), QPoint(3001, 1));
+        QCOMPARE(view.FirstVisibleColumn(), 3001 - view.VisibleColumns() + 1);
+        view.SetFirstVisibleColumn(2990);
+        const QImage image = Render(view);
+        for (int col = 3001; col <= 3005; ++col)
+            QVERIFY(CellInk(image, view, col, 1, view.FragmentText()));
+        QVERIFY(!CellInk(image, view, 3006, 1, view.FragmentText()));
+        view.SetFirstVisibleColumn(1000000);
+        QCOMPARE(view.FirstVisibleColumn(), 3000 + 5 + 20 + 2 - view.VisibleColumns());
+    }
+
     void HiddenSelectionFollowsTheFocus() {
         TZqCustomEdit view;
         SetUpView(view, {"", "abc"});
