@@ -109,8 +109,10 @@ void TZqCustomEdit::MakeCaret() {
             caretOffset_ = QPoint(-1, 0);
             break;
         case ctHorizontalLine:
+            // The bottom two pixels of its own row: the row's top pixel is skipped for
+            // every shape, so an offset of LineHeight − 2 would reach into the next row.
             caretSize_ = QSize(cellWidth_, 2);
-            caretOffset_ = QPoint(0, lineHeight_ - 2);
+            caretOffset_ = QPoint(0, std::max(0, lineHeight_ - 3));
             break;
         case ctHalfBlock:
             caretSize_ = QSize(cellWidth_, std::max(1, height / 2));

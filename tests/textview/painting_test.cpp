@@ -221,6 +221,56 @@ class PaintingTest : public QObject {
         QCOMPARE(view.FirstVisibleColumn(), 3000 + 5 + 20 + 2 - view.VisibleColumns());
     }
 
+    void CaretShapes_data() {
+        QTest::addColumn<bool>("insertMode");
+        QTest::addColumn<int>("type");
+        QTest::newRow("insert, vertical line") << true << int(ctVerticalLine);
+        QTest::newRow("insert, horizontal line") << true << int(ctHorizontalLine);
+        QTest::newRow("overwrite, half block") << false << int(ctHalfBlock);
+        QTest::newRow("overwrite, block") << false << int(ctBlock);
+    }
+    void CaretShapes() {
+        QFETCH(bool, insertMode);
+        QFETCH(int, type);
+        TZqCustomEdit view;
+        SetUpView(view, {"", "        "});
+        if (insertMode)
+            view.SetInsertCaret(TCaretType(type));
+        else
+            view.SetOverwriteCaret(TCaretType(type));
+        view.SetInsertMode(insertMode);
+        view.MoveCaretTo(3, 2);
+        view.activateWindow();
+        view.setFocus();
+        QTRY_VERIFY(view.hasFocus());
+        const QImage image = Render(view);
+        const int cell = view.CellWidth(), height = view.LineHeight() - 2;
+        const QRect cellRect = CellRect(view, 3, 2);
+        const int top = cellRect.top() + 1;
+        QRect expected;
+        switch (type) {
+            case ctVerticalLine:
+                expected = QRect(cellRect.left() - 1, top, 2, height);
+                break;
+            case ctHorizontalLine:
+                expected = QRect(cellRect.left(), top + view.LineHeight() - 3, cell, 2);
+                break;
+            case ctHalfBlock:
+                expected = QRect(cellRect.left(), top + height / 2, cell, height / 2);
+                break;
+            default:
+                expected = QRect(cellRect.left(), top, cell, height);
+        }
+        // The caret inverts what lies under it: the focus row's yellow turns blue.
+        const QColor inverted(0, 0, 255);
+        QVERIFY(OnlyPixels(image, expected, {inverted}));
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = view.GutterWidth(); x < image.width(); ++x)
+                count += image.pixelColor(x, y) == inverted;
+        QCOMPARE(count, expected.width() * expected.height());
+    }
+
     void HiddenSelectionFollowsTheFocus() {
         TZqCustomEdit view;
         SetUpView(view, {"", "abc"});

@@ -2,6 +2,8 @@
 // offscreen: key bindings to commands, command hooks, page and wheel scrolling, the
 // scaled scroll bar, clicks and drag-selecting past the edge.
 #include <QClipboard>
+#include <QLabel>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -35,6 +37,14 @@ void SendMouse(TZqCustomEdit& view, QEvent::Type type, QPoint pos, Qt::MouseButt
 QPoint CellPoint(const TZqCustomEdit& view, int column, int line, double fraction = 0.5) {
     const QRect cell = kwtest::CellRect(view, column, line);
     return QPoint(cell.left() + int(cell.width() * fraction), cell.center().y());
+}
+
+QLabel* FindHint() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* label = qobject_cast<QLabel*>(widget);
+            label && label->windowType() == Qt::ToolTip)
+            return label;
+    return nullptr;
 }
 
 }  // namespace
@@ -200,6 +210,44 @@ class ViewCommandsTest : public QObject {
         reports.clear();
         QTest::keyClick(&view, Qt::Key_Insert);
         QCOMPARE(reports, QList<TStatusChanges>{scInsertMode});
+    }
+
+    void TheScrollHintShowsTheFirstVisibleLine() {
+        TZqCustomEdit view;
+        kwtest::SetUpView(view, NumberedLines(100));
+        view.SetScrollInfoFmt("Line %d of 100%% %s");
+        view.verticalScrollBar()->setSliderPosition(40);
+        view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderMove);
+        QLabel* hint = nullptr;
+        QTRY_VERIFY((hint = FindHint()) != nullptr && hint->isVisible());
+        QCOMPARE(hint->text(), QString("Line 40 of 100% %s"));
+        QCOMPARE(view.FirstVisibleLine(), 40);
+        emit view.verticalScrollBar()->sliderReleased();
+        QVERIFY(!hint->isVisible());
+    }
+
+    void FilesAreDroppedOnlyWhenTheOptionsAllowIt() {
+        TZqCustomEdit view;
+        kwtest::SetUpView(view, {"abc"});
+        QStringList dropped;
+        view.OnDropFiles = [&](TZqCustomEdit&, int, int, const QStringList& files) {
+            dropped = files;
+        };
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile("/tmp/one.txt"), QUrl::fromLocalFile("/tmp/two.txt")});
+        // As the desktop does it: the drop goes to the widget that accepted the entry.
+        auto drop = [&] {
+            QDragEnterEvent enter(QPoint(30, 5), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(view.viewport(), &enter);
+            QDropEvent event(QPointF(30, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view.viewport(), &event);
+        };
+        drop();
+        QVERIFY(dropped.isEmpty());
+        view.SetOptions(view.Options() | eoDropFiles);
+        drop();
+        QCOMPARE(dropped, (QStringList{"/tmp/one.txt", "/tmp/two.txt"}));
     }
 
     void ClicksPlaceTheCaretAndShiftExtends() {
