@@ -205,6 +205,7 @@ void TZqCustomEdit::SetScrollBars(TScrollStyle bars) {
     const bool vertical = bars == TScrollStyle::ssVertical || bars == TScrollStyle::ssBoth;
     setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    UpdateWindowMetrics();  // the text area changed size, the control did not
     RefreshScrollBars(true);
 }
 
@@ -212,6 +213,8 @@ void TZqCustomEdit::SetBorderStyle(TBorderStyle style) {
     borderStyle_ = style;
     setFrameStyle(style == TBorderStyle::bsSingle ? QFrame::StyledPanel | QFrame::Sunken
                                                   : QFrame::NoFrame);
+    UpdateWindowMetrics();
+    RefreshScrollBars();
 }
 
 void TZqCustomEdit::SetKeystrokes(const TZqKeyStrokes* keystrokes) {

@@ -250,6 +250,19 @@ class ViewCommandsTest : public QObject {
         QCOMPARE(dropped, (QStringList{"/tmp/one.txt", "/tmp/two.txt"}));
     }
 
+    void HidingTheScrollBarsGivesTheTextMoreRoom() {
+        TZqCustomEdit view;
+        kwtest::SetUpView(view, NumberedLines(100));
+        const int columns = view.VisibleColumns(), lines = view.VisibleLines();
+        view.SetScrollBars(TScrollStyle::ssNone);
+        view.SetBorderStyle(TBorderStyle::bsNone);
+        QCOMPARE(view.VisibleColumns(),
+                 (view.viewport()->width() - view.GutterWidth() - 2) / view.CellWidth());
+        QCOMPARE(view.VisibleLines(), view.viewport()->height() / view.LineHeight());
+        QVERIFY(view.VisibleColumns() > columns);
+        QVERIFY(view.VisibleLines() >= lines);
+    }
+
     void ClicksPlaceTheCaretAndShiftExtends() {
         TZqCustomEdit view;
         kwtest::SetUpView(view, {"abcdef", "ghijkl"});
