@@ -145,7 +145,7 @@ void TZqCustomEdit::FontChanged() {
     cellWidth_ = drawer_->CharWidth();
     lineHeight_ = drawer_->CharHeight() + extraLineSpacing_;
     gutterWidth_ = std::max(0, gutter_.PixelWidth(cellWidth_));
-    textOrigin_ = gutterWidth_ - (firstVisibleColumn_ - 1) * cellWidth_ + 2;
+    UpdateTextOrigin();
     UpdateWindowMetrics();
     RefreshScrollBars();
     MakeCaret();
@@ -165,7 +165,7 @@ void TZqCustomEdit::GutterChanged() {
         return;
     }
     gutterWidth_ = std::max(0, width);
-    textOrigin_ = gutterWidth_ - (firstVisibleColumn_ - 1) * cellWidth_ + 2;
+    UpdateTextOrigin();
     UpdateWindowMetrics();
     RefreshScrollBars();
     viewport()->update();
@@ -306,6 +306,12 @@ void TZqCustomEdit::InvalidateGutterRows(int a, int b) {
     b = std::min(b, firstVisibleLine_ + visibleLines_);
     if (a > b) return;
     Invalidate(QRect(0, RowTop(a), gutterWidth_, (b - a + 1) * lineHeight_));
+}
+
+void TZqCustomEdit::UpdateTextOrigin() {
+    const long long origin =
+        gutterWidth_ - static_cast<long long>(firstVisibleColumn_ - 1) * cellWidth_ + 2;
+    textOrigin_ = static_cast<int>(std::max<long long>(origin, INT32_MIN));
 }
 
 int TZqCustomEdit::MaxFirstColumn() const {

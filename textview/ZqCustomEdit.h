@@ -171,6 +171,7 @@ class TZqCustomEdit : public QAbstractScrollArea {
     int CellWidth() const { return cellWidth_; }
     int LineHeight() const { return lineHeight_; }
     int GutterWidth() const { return gutterWidth_; }
+    // The x of column 1 (far left of the window once scrolled; limited to the int range).
     int TextOrigin() const { return textOrigin_; }
     int LongestLine() const { return longestLine_; }
     int FocusLine() const { return focusLine_; }
@@ -260,7 +261,12 @@ class TZqCustomEdit : public QAbstractScrollArea {
     // 1 .. LineCount, and 1 while the list is empty during a bulk load.
     int LimitLine(int line) const { return std::max(1, std::min(line, LineCount())); }
     int RowTop(int line) const { return (line - firstVisibleLine_) * lineHeight_; }
-    int ColumnX(int column) const { return (column - 1) * cellWidth_ + textOrigin_; }
+    // Pixels are counted from the first visible column, so that columns far into a line
+    // of hundreds of millions of characters never overflow.
+    int ColumnX(int column) const {
+        return (column - firstVisibleColumn_) * cellWidth_ + gutterWidth_ + 2;
+    }
+    void UpdateTextOrigin();
     void Invalidate(const QRect& rect);
 
     // Painting (ZqCustomEditPaint.cpp)

@@ -79,8 +79,13 @@ void TZqCustomEdit::ScrollToCaret() {
 }
 
 QRect TZqCustomEdit::CaretRect() const {
-    const int x = (caretColumn_ - 1) * cellWidth_ + textOrigin_ + caretOffset_.x();
-    const int y = (caretLine_ - firstVisibleLine_) * lineHeight_ + 1 + caretOffset_.y();
+    // Clamped to a little outside the window, where PlaceCaret hides it.
+    const long long column = std::clamp<long long>(caretColumn_, firstVisibleColumn_ - 1,
+                                                   firstVisibleColumn_ + visibleColumns_ + 1);
+    const int x = ColumnX(static_cast<int>(column)) + caretOffset_.x();
+    const int line =
+        std::clamp(caretLine_, firstVisibleLine_ - 1, firstVisibleLine_ + visibleLines_ + 1);
+    const int y = RowTop(line) + 1 + caretOffset_.y();
     return QRect(QPoint(x, y), caretSize_);
 }
 

@@ -17,10 +17,8 @@ namespace kw {
 void TZqCustomEdit::PointToCaret(int x, int y) {
     // Halves round away from zero: a click on the right half of a character puts the
     // caret after it.
-    const double column =
-        double(x + firstVisibleColumn_ * cellWidth_ - gutterWidth_ - 2) / cellWidth_;
-    const int line =
-        firstVisibleLine_ + (y >= 0 ? y / lineHeight_ : (y - lineHeight_ + 1) / lineHeight_);
+    const double column = firstVisibleColumn_ + double(x - gutterWidth_ - 2) / cellWidth_;
+    const int line = firstVisibleLine_ + y / lineHeight_;
     MoveCaretTo(static_cast<int>(std::lround(column)), line);
 }
 
@@ -150,7 +148,9 @@ void TZqCustomEdit::UpdateMouseCursor(QPoint pos) {
         viewport()->setCursor(gutter_.Cursor());
         return;
     }
-    const int column = (firstVisibleColumn_ * cellWidth_ + pos.x() - gutterWidth_ - 2) / cellWidth_;
+    const int column = static_cast<int>(
+        (static_cast<long long>(firstVisibleColumn_) * cellWidth_ + pos.x() - gutterWidth_ - 2) /
+        cellWidth_);
     const int line = firstVisibleLine_ + pos.y() / lineHeight_;
     const bool overSelection = (options_ & eoDragDropEditing) && InsideSelection(column, line);
     viewport()->setCursor(overSelection ? Qt::ArrowCursor : Qt::IBeamCursor);

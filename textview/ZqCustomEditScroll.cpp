@@ -67,7 +67,7 @@ void TZqCustomEdit::SetFirstVisibleColumn(int column) {
     column = std::clamp(column, 1, MaxFirstColumn());
     if (column == firstVisibleColumn_) return;
     firstVisibleColumn_ = column;
-    textOrigin_ = gutterWidth_ - (firstVisibleColumn_ - 1) * cellWidth_ + 2;
+    UpdateTextOrigin();
     RefreshScrollBars();
     InvalidateTextRows(-1, -1);
     caretPending_ = true;
