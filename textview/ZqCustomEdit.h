@@ -296,6 +296,7 @@ class TZqCustomEdit : public QAbstractScrollArea {
 
     // Mouse (ZqCustomEditMouse.cpp)
     bool OverTextArea(QPoint pos) const;
+    bool CanDragSelection() const { return !readOnly_ && (options_ & eoDragDropEditing); }
     void DragSelectPass();
     void UpdateMouseCursor(QPoint pos);
 
@@ -355,7 +356,6 @@ class TZqCustomEdit : public QAbstractScrollArea {
 
     // Mouse state
     QPoint pressPoint_;
-    QPoint pressBlockBegin_, pressBlockEnd_;
     bool leftHeld_ = false;
     bool waitForDrag_ = false, dragSelecting_ = false, wordJustSelected_ = false;
     QPoint lastMousePos_;

@@ -35,17 +35,13 @@ void TZqCustomEdit::mousePressEvent(QMouseEvent* event) {
     if (!left && event->modifiers() == Qt::NoModifier && HasSelection() && hasMenu)
         return;  // the pop-up menu acts on the selection
     const bool hadSelection = HasSelection();
-    if (left && hadSelection) {
-        pressPoint_ = event->position().toPoint();
-        pressBlockBegin_ = blockBegin_;
-        pressBlockEnd_ = blockEnd_;
-    }
     const QPoint pos = event->position().toPoint();
     PointToCaret(pos.x(), pos.y());
     pressPoint_ = lastMousePos_ = pos;
     leftHeld_ = left;
-    if (left && hadSelection && (options_ & eoDragDropEditing) &&
-        InsideSelection(caretColumn_, caretLine_)) {
+    // Only text that could be moved waits for a drag; in a read-only view a press in
+    // the selection starts a new one, as anywhere else.
+    if (left && hadSelection && CanDragSelection() && InsideSelection(caretColumn_, caretLine_)) {
         waitForDrag_ = true;
     } else if (!wordJustSelected_) {
         if (event->modifiers() & Qt::ShiftModifier)
@@ -62,21 +58,17 @@ void TZqCustomEdit::mouseMoveEvent(QMouseEvent* event) {
     UpdateMouseCursor(pos);
     if (!leftHeld_ || !(event->buttons() & Qt::LeftButton)) return;
     if (waitForDrag_) {
-        if (readOnly_) {
-            waitForDrag_ = false;  // nothing can be moved: select instead
-        } else {
-            const int distance = QApplication::startDragDistance();
-            if (std::abs(pos.x() - pressPoint_.x()) < distance &&
-                std::abs(pos.y() - pressPoint_.y()) < distance)
-                return;
-            waitForDrag_ = false;
-            auto* drag = new QDrag(this);
-            auto* data = new QMimeData;
-            data->setText(SelectionText());
-            drag->setMimeData(data);
-            drag->exec(Qt::CopyAction);
+        const int distance = QApplication::startDragDistance();
+        if (std::abs(pos.x() - pressPoint_.x()) < distance &&
+            std::abs(pos.y() - pressPoint_.y()) < distance)
             return;
-        }
+        waitForDrag_ = false;
+        auto* drag = new QDrag(this);
+        auto* data = new QMimeData;
+        data->setText(SelectionText());
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction);
+        return;
     }
     if (dragSelecting_) return;  // the scrolling pass takes the pointer from here
     if (OverTextArea(pos)) PointToCaret(pos.x(), pos.y());
@@ -152,7 +144,7 @@ void TZqCustomEdit::UpdateMouseCursor(QPoint pos) {
         (static_cast<long long>(firstVisibleColumn_) * cellWidth_ + pos.x() - gutterWidth_ - 2) /
         cellWidth_);
     const int line = firstVisibleLine_ + pos.y() / lineHeight_;
-    const bool overSelection = (options_ & eoDragDropEditing) && InsideSelection(column, line);
+    const bool overSelection = CanDragSelection() && InsideSelection(column, line);
     viewport()->setCursor(overSelection ? Qt::ArrowCursor : Qt::IBeamCursor);
 }
 

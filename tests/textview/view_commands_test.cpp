@@ -279,6 +279,22 @@ class ViewCommandsTest : public QObject {
         QCOMPARE(view.SelectionText(), QString("ghijkl"));
     }
 
+    void PressingInASelectionOfAReadOnlyViewStartsANewOne() {
+        TZqCustomEdit view;
+        kwtest::SetUpView(view, {"abcdefgh"});
+        view.SetReadOnly(true);
+        view.AnchorSelection(QPoint(2, 1));
+        view.ExtendSelection(QPoint(8, 1));
+        SendMouse(view, QEvent::MouseButtonPress, CellPoint(view, 4, 1, 0.25), Qt::LeftButton);
+        SendMouse(view, QEvent::MouseMove, CellPoint(view, 6, 1, 0.25), Qt::LeftButton);
+        SendMouse(view, QEvent::MouseButtonRelease, CellPoint(view, 6, 1, 0.25), Qt::NoButton);
+        QCOMPARE(view.SelectionText(), QString("de"));
+        // A click without a move in the selection collapses it at the click.
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, CellPoint(view, 5, 1, 0.25));
+        QVERIFY(!view.HasSelection());
+        QCOMPARE(view.CaretXY(), QPoint(5, 1));
+    }
+
     void DraggingPastTheBottomScrollsAndSelects() {
         TZqCustomEdit view;
         kwtest::SetUpView(view, NumberedLines(100));
