@@ -1,5 +1,6 @@
 // The text view's data: the line list (one-line rule, line breaks, UTF-8 columns,
 // notifications), the fragment lookups and the fragment navigation.
+#include <QFontDatabase>
 #include <QtTest>
 
 #include "TextViewFixture.h"
@@ -118,6 +119,60 @@ class EditModelTest : public QObject {
         QCOMPARE(view.CaretXY(), QPoint(1, 1));
         QCOMPARE(view.LongestLine(), 0);
         QCOMPARE(view.FocusLine(), 1);
+    }
+
+    void ConstructionValues() {
+        TZqCustomEdit view;
+        const QPalette palette = view.palette();
+        QCOMPARE(view.LineCount(), 1);
+        QCOMPARE(view.Lines()[0], QString());
+        QCOMPARE(view.Options(), TEditorOptions(227));
+        QCOMPARE(view.Options(), eoAutoIndent | eoDragDropEditing | eoShowScrollHint |
+                                     eoTabsToSpaces | eoSmartTabs);
+        QCOMPARE(view.TabWidth(), 8);
+        QCOMPARE(view.ExtraLineSpacing(), 0);
+        QCOMPARE(view.HideSelection(), false);
+        QCOMPARE(view.SelectionMode(), smNormal);
+        QCOMPARE(view.InsertMode(), true);
+        QCOMPARE(view.InsertCaret(), ctVerticalLine);
+        QCOMPARE(view.OverwriteCaret(), ctBlock);
+        QCOMPARE(view.ReadOnly(), false);
+        QCOMPARE(view.WantTabs(), false);
+        QCOMPARE(view.ScrollBars(), TScrollStyle::ssBoth);
+        QCOMPARE(view.BorderStyle(), TBorderStyle::bsSingle);
+        QCOMPARE(view.ScrollInfoFmt(), QString("TopLine: %d"));
+        QCOMPARE(view.Keystrokes().Count(), 76);
+        QCOMPARE(view.Color(), palette.color(QPalette::Base));
+        QCOMPARE(view.FontColor(), palette.color(QPalette::Text));
+        QCOMPARE(view.SelectColor(), palette.color(QPalette::Highlight));
+        QCOMPARE(view.SelectText(), palette.color(QPalette::HighlightedText));
+        QCOMPARE(view.FocusColor(), QColor(255, 255, 0));
+        QCOMPARE(view.FocusText(), view.FontColor());
+        QCOMPARE(view.FragmentText(), QColor(255, 0, 0));
+        QCOMPARE(view.ReplacedFragmentText(), QColor(0, 128, 0));
+        QCOMPARE(view.SelectedFragmentText(), QColor(0, 255, 255));
+        QCOMPARE(view.SelectedReplacedFragmentText(), QColor(0, 255, 0));
+        QCOMPARE(view.Gutter().Color(), palette.color(QPalette::Button));
+        QCOMPARE(view.Gutter().TextColor(), QColor(0, 0, 255));
+        QCOMPARE(view.Gutter().ShowLineNumbers(), true);
+        QCOMPARE(view.Gutter().DigitCount(), 6);
+        QCOMPARE(view.Gutter().LeftOffset(), 4);
+        QCOMPARE(view.Gutter().RightOffset(), 2);
+        QCOMPARE(view.Gutter().Width(), 40);
+        QCOMPARE(view.Font().pointSize(), 10);
+        QCOMPARE(view.Font().family(),
+                 QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        QCOMPARE(view.size(), QSize(200, 150));
+        QCOMPARE(view.CaretXY(), QPoint(1, 1));
+        QCOMPARE(view.Fragments().Current, -1);
+        TZqGutter gutter;  // a gutter of its own starts without numbers, four digits
+        QCOMPARE(gutter.ShowLineNumbers(), false);
+        QCOMPARE(gutter.DigitCount(), 4);
+        view.SetTabWidth(20);
+        QCOMPARE(view.TabWidth(), 16);
+        view.SetTabWidth(-1);
+        QCOMPARE(view.TabWidth(), 0);
+        QCOMPARE(ColorFromBgr(0x00804020), QColor(0x20, 0x40, 0x80));
     }
 
     void FragmentLookups() {
