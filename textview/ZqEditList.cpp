@@ -3,6 +3,7 @@
 #include "textview/ZqEditList.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -182,6 +183,10 @@ void TZqEditList::LoadFromUtf8(const QByteArray& text) {
 }
 
 void TZqEditList::LoadBuffer(const QByteArray& text, const std::function<void()>& note) {
+    // Lines are numbered with int; every line but the last ends in a CR or an LF.
+    const qsizetype feeds = text.count('\n'), returns = text.count('\r');
+    if (feeds + returns >= INT32_MAX / 2)
+        throw std::length_error("The text has too many lines to be shown");
     BeginUpdate();
     BeginKeepLineCount();
     NotifyAll(BeforeClear);
@@ -191,7 +196,7 @@ void TZqEditList::LoadBuffer(const QByteArray& text, const std::function<void()>
     shared_ = text;
     // One line per LF (and a few more for lone CRs): reserving avoids growing the
     // index by copies while a large file is split.
-    lines_.reserve(static_cast<std::size_t>(shared_.count('\n')) + 1);
+    lines_.reserve(static_cast<std::size_t>(std::max(feeds, returns)) + 1);
     SplitInto(shared_, lines_);
     measuredIndex_ = -1;
     NotifyAll(note);

@@ -49,7 +49,8 @@ class TZqEditList {
     void SetText(const QString& text);
     void AddStrings(const QStringList& lines);
     // Takes the UTF-8 text as it is (shared, not copied) and splits it at CR, LF and
-    // CR LF; a break at the very end starts no further line.
+    // CR LF; a break at the very end starts no further line. Throws std::length_error,
+    // changing nothing, for a text of a billion lines or more.
     void LoadFromUtf8(const QByteArray& text);
     // Reads a file once into the shared buffer; throws std::runtime_error when it cannot.
     void LoadFromFile(const QString& path);
