@@ -204,6 +204,9 @@ class TZqCustomEdit : public QAbstractScrollArea {
     void RefreshScrollBars(bool force = false);
 
     // ---- Commands
+    // Runs a command as a key would: through OnProcessCommand (OnProcessUserCommand from
+    // ecUserFirst on), then in one batch, then OnCommandDone. `data` is read only by
+    // ecGotoXY and ecSelGotoXY, as a `const QPoint*` of (column, line).
     virtual void RunCommand(TZqEditorCommand command, QChar ch, void* data);
 
     // ---- Batching and invalidation
@@ -282,11 +285,12 @@ class TZqCustomEdit : public QAbstractScrollArea {
     void DrawRuns(QPainter& painter, const QRect& rect, int line, int firstColumn, int lastColumn);
 
     // Caret (ZqCustomEditCaret.cpp)
-    QPoint LimitSelectionPoint(QPoint point) const;
     void PlaceCaret();
     void MakeCaret();
     QRect CaretRect() const;
-    void ShowCaretBlink(bool on);
+
+    // Selection (ZqCustomEditSelection.cpp)
+    QPoint LimitSelectionPoint(QPoint point) const;
 
     // Scrolling (ZqCustomEditScroll.cpp)
     void ShowScrollHint();
