@@ -54,6 +54,22 @@ class PaintingTest : public QObject {
                                                                : QString("     1"));
     }
 
+    void BoldNeverWidensTheGrid() {
+        TZqCustomEdit view;
+        QFont font = view.Font();
+        const int plainWidth = view.CellWidth(), plainHeight = view.LineHeight();
+        font.setBold(true);
+        view.SetFont(font);
+        const int boldWidth = view.CellWidth();
+        font.setBold(false);
+        view.SetFont(font);
+        QCOMPARE(view.CellWidth(), plainWidth);
+        QCOMPARE(boldWidth, plainWidth);
+        view.SetExtraLineSpacing(3);
+        QCOMPARE(view.LineHeight(), plainHeight + 3);
+        QCOMPARE(view.GutterWidth(), 4 + 2 + 6 * plainWidth + 2);
+    }
+
     void GutterWidthFollowsItsSettings() {
         TZqCustomEdit view;
         const int cell = view.CellWidth();

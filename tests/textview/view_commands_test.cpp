@@ -123,6 +123,17 @@ class ViewCommandsTest : public QObject {
         QCOMPARE(done, 1);
     }
 
+    void GotoXYTakesItsPointFromTheData() {
+        TZqCustomEdit view;
+        kwtest::SetUpView(view, {"abc", "defgh"});
+        const QPoint target(4, 2);
+        view.RunCommand(ecGotoXY, QChar(), nullptr);
+        QCOMPARE(view.CaretXY(), QPoint(1, 1));
+        view.RunCommand(ecSelGotoXY, QChar(), const_cast<QPoint*>(&target));
+        QCOMPARE(view.CaretXY(), target);
+        QCOMPARE(view.SelectionText(), QString("abc\r\ndef"));
+    }
+
     void ATwoKeySequenceRunsItsCommand() {
         TZqCustomEdit view;
         kwtest::SetUpView(view, {"abc def"});
