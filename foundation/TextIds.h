@@ -112,6 +112,10 @@ enum : int {
 
     // The window.
     TextDesktopCannotOpen = 25020,  // path or address
+
+    // The colour boxes: "Custom...", then the names of the listed colours in order.
+    TextCustomColor = 25029,
+    TextColorNameFirst = 25030,
     TextNotAnArchive = 25242,
 };
 
