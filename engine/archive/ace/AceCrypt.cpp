@@ -1,7 +1,10 @@
-// Blowfish and the password-to-key step of encrypted ACE members. The Blowfish
-// constants are the fractional hexadecimal digits of pi (the cipher's standard
-// initial P-array followed by its four S-boxes).
+// Blowfish of encrypted ACE members. The constants are the fractional hexadecimal
+// digits of pi (the cipher's initial P-array followed by its four S-boxes), except
+// for three words of the first S-box that the archiver changed: S0[48], S0[51] and
+// S0[139]. Archives only decrypt with the archiver's values.
 #include "engine/archive/ace/AceCrypt.h"
+
+#include "engine/archive/ace/AceKey.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +13,7 @@ namespace kw {
 
 namespace {
 
-// 18 P-array words, then 4 x 256 S-box words: 1042 words of pi's hexadecimal fraction.
+// 18 P-array words, then 4 x 256 S-box words (with the three changed S0 words above).
 const uint32_t kPiWords[1042] = {
     0x243F6A88, 0x85A308D3, 0x13198A2E, 0x03707344, 0xA4093822, 0x299F31D0, 0x082EFA98, 0xEC4E6C89,
     0x452821E6, 0x38D01377, 0xBE5466CF, 0x34E90C6C, 0xC0AC29B7, 0xC97C50DD, 0x3F84D5B5, 0xB5470917,
@@ -20,7 +23,7 @@ const uint32_t kPiWords[1042] = {
     0x9C30D539, 0x2AF26013, 0xC5D1B023, 0x286085F0, 0xCA417918, 0xB8DB38EF, 0x8E79DCB0, 0x603A180E,
     0x6C9E0E8B, 0xB01E8A3E, 0xD71577C1, 0xBD314B27, 0x78AF2FDA, 0x55605C60, 0xE65525F3, 0xAA55AB94,
     0x57489862, 0x63E81440, 0x55CA396A, 0x2AAB10B6, 0xB4CC5C34, 0x1141E8CE, 0xA15486AF, 0x7C72E993,
-    0xB3EE1411, 0x636FBC2A, 0x2BA9C55D, 0x741831F6, 0xCE5C3E16, 0x9B87931E, 0xAFD6BA33, 0x6C24CF5C,
+    0xB3EE1411, 0x636FBC2A, 0x2DA9C55D, 0x741831F6, 0xCE5C3E16, 0x9B87901E, 0xAFD6BA33, 0x6C24CF5C,
     0x7A325381, 0x28958677, 0x3B8F4898, 0x6B4BB9AF, 0xC4BFE81B, 0x66282193, 0x61D809CC, 0xFB21A991,
     0x487CAC60, 0x5DEC8032, 0xEF845D5D, 0xE98575B1, 0xDC262302, 0xEB651B88, 0x23893E81, 0xD396ACC5,
     0x0F6D6FF3, 0x83F44239, 0x2E0B4482, 0xA4842004, 0x69C8F04A, 0x9E1F9B5E, 0x21C66842, 0xF6E96C9A,
@@ -31,7 +34,7 @@ const uint32_t kPiWords[1042] = {
     0x25D479D8, 0xF6E8DEF7, 0xE3FE501A, 0xB6794C3B, 0x976CE0BD, 0x04C006BA, 0xC1A94FB6, 0x409F60C4,
     0x5E5C9EC2, 0x196A2463, 0x68FB6FAF, 0x3E6C53B5, 0x1339B2EB, 0x3B52EC6F, 0x6DFC511F, 0x9B30952C,
     0xCC814544, 0xAF5EBD09, 0xBEE3D004, 0xDE334AFD, 0x660F2807, 0x192E4BB3, 0xC0CBA857, 0x45C8740F,
-    0xD20B5F39, 0xB9D3FBDB, 0x5579C0BD, 0x1A60320A, 0xD6A100C6, 0x402C7279, 0x679F25FE, 0xFB1FA3CC,
+    0xD20B5F39, 0xB9D3FBDB, 0x5579C0BD, 0x1A60320A, 0xD6A100C6, 0x412C7279, 0x679F25FE, 0xFB1FA3CC,
     0x8EA5E9F8, 0xDB3222F8, 0x3C7516DF, 0xFD616B15, 0x2F501EC8, 0xAD0552AB, 0x323DB5FA, 0xFD238760,
     0x53317B48, 0x3E00DF82, 0x9E5C57BB, 0xCA6F8CA0, 0x1A87562E, 0xDF1769DB, 0xD542A8F6, 0x287EFFC3,
     0xAC6732C6, 0x8C4F5573, 0x695B27B0, 0xBBCA58C8, 0xE1FFA35D, 0xB8F011A0, 0x10FA3D98, 0xFD2183B8,
@@ -145,57 +148,6 @@ const uint32_t kPiWords[1042] = {
     0x578FDFE3, 0x3AC372E6,
 };
 
-uint32_t Rotl(uint32_t x, unsigned n) {
-    return (x << n) | (x >> (32 - n));
-}
-
-// One SHA-1 compression of a single 64-byte block read as little-endian words.
-std::array<uint32_t, 5> Sha1Step(const uint8_t block[64]) {
-    uint32_t w[80];
-    for (int i = 0; i < 16; ++i)
-        w[i] = uint32_t(block[4 * i]) | uint32_t(block[4 * i + 1]) << 8 |
-               uint32_t(block[4 * i + 2]) << 16 | uint32_t(block[4 * i + 3]) << 24;
-    for (int i = 16; i < 80; ++i) w[i] = Rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
-    const std::array<uint32_t, 5> init = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u,
-                                          0xC3D2E1F0u};
-    uint32_t a = init[0], b = init[1], c = init[2], d = init[3], e = init[4];
-    for (int i = 0; i < 80; ++i) {
-        uint32_t f, k;
-        if (i < 20) {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999u;
-        } else if (i < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1u;
-        } else if (i < 60) {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDCu;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6u;
-        }
-        uint32_t t = Rotl(a, 5) + f + e + k + w[i];
-        e = d;
-        d = c;
-        c = Rotl(b, 30);
-        b = a;
-        a = t;
-    }
-    return {init[0] + a, init[1] + b, init[2] + c, init[3] + d, init[4] + e};
-}
-
-std::array<uint32_t, 5> KeyFromPassword(const std::string& password) {
-    size_t length = std::min(password.size(), TAceCipher::kMaxPasswordLength);
-    uint8_t block[64] = {};
-    std::memcpy(block, password.data(), length);
-    // The padding marker and the length in bits close the block, the length as a
-    // little-endian word like every other word of the block.
-    block[length] = 0x80;
-    uint32_t bits = static_cast<uint32_t>(length * 8);
-    for (int i = 0; i < 4; ++i) block[60 + i] = static_cast<uint8_t>(bits >> (8 * i));
-    return Sha1Step(block);
-}
-
 uint32_t Load(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -210,7 +162,7 @@ TAceCipher::TAceCipher(const std::string& password) {
     std::copy(kPiWords, kPiWords + 18, p_.begin());
     for (size_t box = 0; box < 4; ++box)
         std::copy(kPiWords + 18 + 256 * box, kPiWords + 18 + 256 * (box + 1), s_[box].begin());
-    std::array<uint32_t, 5> key = KeyFromPassword(password);
+    std::array<uint32_t, 5> key = ace::KeyFromPassword(password);
     for (size_t i = 0; i < p_.size(); ++i) p_[i] ^= key[i % key.size()];
     uint32_t left = 0, right = 0;
     for (size_t i = 0; i < p_.size(); i += 2) {

@@ -1,5 +1,6 @@
-// Decryption of encrypted ACE members: a 160-bit key made from the password with
-// one SHA-1 compression step, and Blowfish in CBC mode restarted for each member.
+// Decryption of encrypted ACE members: Blowfish keyed with the password's key
+// (AceKey.h), in CBC mode restarted for each member, each 8-byte block taken as two
+// little-endian words.
 // Thread safety: an object is used by one thread at a time.
 #pragma once
 
@@ -12,8 +13,6 @@ namespace kw {
 
 class TAceCipher {
   public:
-    static constexpr size_t kMaxPasswordLength = 50;  // longer passwords are cut here
-
     explicit TAceCipher(const std::string& password);
     ~TAceCipher();
 

@@ -11,37 +11,12 @@
 #include "engine/archive/ace/AceHuffman.h"
 #include "engine/archive/ace/AceReader.h"
 #include "platform/Crc32.h"
+#include "tests/engine/archive/ace/AceTestSupport.h"
 
 namespace kw {
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path kFixtures =
-    fs::path(KW_SOURCE_DIR) / ".." / "shared" / "fixtures" / "archives" / "ace";
-
-#define REQUIRE_FIXTURES()                                                     \
-    do {                                                                       \
-        if (!fs::is_directory(kFixtures)) {                                    \
-            GTEST_SKIP() << "ACE fixtures not found in " << kFixtures.string() \
-                         << " (../shared/fixtures/archives/ace)";              \
-        }                                                                      \
-    } while (false)
-
-// The standard CRC-32 (zlib, ZIP), bit by bit: independent of the reader's tables.
-uint32_t StandardCrc(const std::vector<char>& data) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (char c : data) {
-        crc ^= static_cast<uint8_t>(c);
-        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    }
-    return ~crc;
-}
-
-std::vector<char> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
+using namespace acetest;
 
 void WriteFile(const fs::path& path, const std::vector<char>& data) {
     std::ofstream out(path, std::ios::binary);
