@@ -1,7 +1,7 @@
 // The ACE decompressor: ACE 1.0 LZ77 and the ACE 2.0 "blocked" format (LZ77 with
-// mode switches to the delta and executable filters). One object keeps the
-// sliding window, so members of a solid archive are decoded through one object
-// in archive order.
+// mode switches to the delta and executable filters and to the sound and picture
+// decoders). One object keeps the sliding window, so members of a solid archive
+// are decoded through one object in archive order.
 // Thread safety: an object is used by one thread at a time.
 #pragma once
 
@@ -14,6 +14,8 @@
 
 #include "engine/archive/ace/AceBits.h"
 #include "engine/archive/ace/AceHuffman.h"
+#include "engine/archive/ace/AcePic.h"
+#include "engine/archive/ace/AceSound.h"
 
 namespace kw::ace {
 
@@ -39,11 +41,12 @@ class TAceDecoder {
     void AddStored(const uint8_t* data, size_t length);
 
   private:
-    enum class TMode { Lz77, Delta, Exe };
+    enum class TMode { Lz77, Delta, Exe, Sound, Pic };
 
     void ReadTables(TBitReader& bits);
-    // Returns how many widths were sent; the rest are zero.
-    size_t ReadWidths(TBitReader& bits, size_t symbolCount, std::vector<uint8_t>& widths);
+    void DecodeLz77Symbol(TBitReader& bits, uint64_t end, uint64_t dictSize);
+    void DecodeSound(TBitReader& bits, uint64_t end);
+    void DecodePicRow(TBitReader& bits, uint64_t end);
     void ReadModeSwitch(TBitReader& bits);
     void Copy(uint32_t distance, uint32_t length);
     void Put(uint8_t byte) {
@@ -53,7 +56,9 @@ class TAceDecoder {
     }
     void Flush();
     void Emit(const uint8_t* data, size_t size);
+    void EmitRaw(const uint8_t* data, size_t size);
     void EmitDelta(const uint8_t* data, size_t size);
+    void EmitDeltaBlock();
     void EmitExe(const uint8_t* data, size_t size);
     void FinishFilter();
 
@@ -75,12 +80,19 @@ class TAceDecoder {
     const TByteSink* sink_ = nullptr;
     uint64_t remaining_ = 0;  // bytes the member may still produce
     uint64_t emitted_ = 0;    // bytes of this member handed to the sink
+    bool blocked_ = false;
     TMode mode_ = TMode::Lz77;
+    unsigned modeNumber_ = 0;  // as the last mode switch named it
     unsigned deltaDistance_ = 0;
     size_t deltaLength_ = 0;
+    uint8_t deltaCarry_ = 0;  // the running sum goes on from block to block
     std::vector<uint8_t> deltaBuffer_;
     std::vector<uint8_t> exeCarry_;  // up to four bytes of a call target cut by a chunk end
     uint64_t exePosition_ = 0;
+    bool exeWideCalls_ = true;  // E8 operands are 32-bit; 16-bit when the mode says so
+    std::unique_ptr<TAceSound> sound_;
+    std::unique_ptr<TAcePic> pic_;
+    std::vector<uint8_t> picRow_;
 };
 
 }  // namespace kw::ace

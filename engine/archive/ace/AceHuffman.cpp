@@ -8,6 +8,8 @@ namespace kw::ace {
 
 namespace {
 
+constexpr unsigned kMaxPreTreeWidth = 7;
+
 // Partition-exchange sort of keys[left..right] into falling order, carrying the
 // symbols along. The pivot is the rightmost key, the scan runs while the two
 // cursors have not crossed, and a remaining pair is ordered by one exchange. Each
@@ -62,9 +64,13 @@ void THuffman::Build(const std::vector<uint8_t>& widths, size_t count, unsigned 
     std::vector<uint16_t> order = SortByWidth(widths, count);
     size_t used = 0;
     while (used < order.size() && widths[order[used]] != 0) ++used;
-    if (used == 1) {
-        // A lone symbol owns the whole table, whatever width it was given.
-        std::fill(table_.begin(), table_.end(), order[0]);
+    if (used <= 1) {
+        // The archiver still spends one bit on a lone symbol; the other half of the
+        // code space is unused, and a 1 there is corrupt data.
+        if (order.empty()) return;
+        widths_[order[0]] = 1;
+        std::fill(table_.begin(), table_.begin() + static_cast<std::ptrdiff_t>(table_.size() / 2),
+                  order[0]);
         return;
     }
     size_t code = 0;
@@ -78,6 +84,41 @@ void THuffman::Build(const std::vector<uint8_t>& widths, size_t count, unsigned 
         std::fill(table_.begin() + code, table_.begin() + code + span, symbol);
         code += span;
     }
+}
+
+void ReadTable(TBitReader& bits, size_t alphabet, unsigned maxWidth, THuffman& table) {
+    // More widths than the alphabet has are cut after one surplus symbol; it takes
+    // part in the sort and is rejected when decoded.
+    const size_t count = std::min<size_t>(bits.Read(9) + 1, alphabet + 1);
+    const unsigned lower = bits.Read(4);
+    const unsigned upper = bits.Read(4);
+    std::vector<uint8_t> preWidths(upper + 1);
+    for (auto& w : preWidths) w = static_cast<uint8_t>(bits.Read(3));
+    THuffman pre;
+    pre.Build(preWidths, preWidths.size(), kMaxPreTreeWidth);
+
+    std::vector<uint8_t> widths(std::max(alphabet, count), 0);
+    for (size_t i = 0; i < count;) {
+        const unsigned symbol = pre.Decode(bits);
+        if (symbol < upper) {
+            widths[i++] = static_cast<uint8_t>(symbol);
+        } else {
+            // A run of zero deltas: the width before it repeats.
+            const size_t run = bits.Read(4) + 4;
+            i += std::min(run, count - i);
+        }
+    }
+    // Each width is sent as its difference to the one before, modulo the bound.
+    if (upper > 0)
+        for (size_t i = 1; i < count; ++i) widths[i] = (widths[i] + widths[i - 1]) % upper;
+    for (size_t i = 0; i < count; ++i) {
+        if (widths[i] == 0) continue;
+        widths[i] = static_cast<uint8_t>(widths[i] + lower);
+        if (widths[i] > maxWidth)
+            throw EArchiveError(TArchiveErrorKind::CorruptData,
+                                "The compressed data holds a bad code table.");
+    }
+    table.Build(widths, count, maxWidth);
 }
 
 }  // namespace kw::ace

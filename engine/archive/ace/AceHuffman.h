@@ -15,7 +15,9 @@ class THuffman {
   public:
     // Widths of 0 mark unused symbols; every width must be at most maxWidth. Only
     // the first `count` widths were sent, and only they take part in the sort.
-    // Throws CorruptData when the widths oversubscribe the code space.
+    // A table with a single used symbol gives it a 1-bit code (the bit 0); with none,
+    // the symbol the sort puts first gets it. Throws CorruptData when the widths
+    // oversubscribe the code space.
     void Build(const std::vector<uint8_t>& widths, size_t count, unsigned maxWidth);
 
     unsigned Decode(TBitReader& bits) const {
@@ -35,6 +37,10 @@ class THuffman {
     std::vector<uint8_t> widths_;
     std::vector<uint16_t> table_ = std::vector<uint16_t>(1, kNone);
 };
+
+// Reads one code table as the archiver sends it (widths through a small pre-tree,
+// delta-coded) for an alphabet of `alphabet` symbols, and builds it into `table`.
+void ReadTable(TBitReader& bits, size_t alphabet, unsigned maxWidth, THuffman& table);
 
 // Orders symbols 0..count-1 by falling width the way the archiver does: an
 // unstable sort, whose order among equal widths decides which symbol gets which code.

@@ -11,7 +11,6 @@ namespace {
 constexpr size_t kMainSymbols = 284;  // 256 literals, 4 repeats, 23 distance widths, mode switch
 constexpr size_t kLengthSymbols = 255;
 constexpr unsigned kMaxCodeWidth = 11;
-constexpr unsigned kMaxPreWidth = 7;
 constexpr unsigned kSymRepeat = 256;
 constexpr unsigned kSymDistance = 260;
 constexpr unsigned kSymModeSwitch = 283;
@@ -32,44 +31,9 @@ void TAceDecoder::Reset() {
     mode_ = TMode::Lz77;
 }
 
-size_t TAceDecoder::ReadWidths(TBitReader& bits, size_t symbolCount, std::vector<uint8_t>& widths) {
-    // The archiver may send more widths than the alphabet has; they are read and
-    // take part in the sort, and a symbol beyond the alphabet is rejected when decoded.
-    size_t count = bits.Read(9) + 1;
-    unsigned lower = bits.Read(4);
-    unsigned upper = bits.Read(4);
-    std::vector<uint8_t> preWidths(upper + 1);
-    for (auto& w : preWidths) w = static_cast<uint8_t>(bits.Read(3));
-    THuffman pre;
-    pre.Build(preWidths, preWidths.size(), kMaxPreWidth);
-
-    widths.assign(std::max(symbolCount, count), 0);
-    for (size_t i = 0; i < count;) {
-        unsigned symbol = pre.Decode(bits);
-        if (symbol < upper) {
-            widths[i++] = static_cast<uint8_t>(symbol);
-        } else {
-            size_t run = bits.Read(4) + 4;
-            i += std::min(run, count - i);  // a run of zero deltas: widths repeat
-        }
-    }
-    // Each width is sent as its difference to the one before, modulo the bound.
-    if (upper > 0)
-        for (size_t i = 1; i < count; ++i) widths[i] = (widths[i] + widths[i - 1]) % upper;
-    for (size_t i = 0; i < count; ++i) {
-        if (widths[i] == 0) continue;
-        widths[i] = static_cast<uint8_t>(widths[i] + lower);
-        if (widths[i] > kMaxCodeWidth) ThrowCorrupt("The compressed data holds a bad code table.");
-    }
-    return count;
-}
-
 void TAceDecoder::ReadTables(TBitReader& bits) {
-    std::vector<uint8_t> widths;
-    size_t count = ReadWidths(bits, kMainSymbols, widths);
-    main_.Build(widths, count, kMaxCodeWidth);
-    count = ReadWidths(bits, kLengthSymbols, widths);
-    lengths_.Build(widths, count, kMaxCodeWidth);
+    ReadTable(bits, kMainSymbols, kMaxCodeWidth, main_);
+    ReadTable(bits, kLengthSymbols, kMaxCodeWidth, lengths_);
     symbolsLeft_ = bits.Read(15);
 }
 
@@ -95,54 +59,69 @@ void TAceDecoder::Decode(const uint8_t* data, size_t length, uint64_t size, unsi
     sink_ = &sink;
     emitted_ = 0;
     remaining_ = size;
+    blocked_ = blocked;
+    // Solid members share the window only: tables, distance history and every mode's
+    // state start afresh.
     mode_ = TMode::Lz77;
-    // Solid members share the window only: code tables and the distance history start afresh.
+    modeNumber_ = 0;
     symbolsLeft_ = 0;
     history_.fill(0);
+    deltaCarry_ = 0;
+    deltaBuffer_.clear();
+    exeCarry_.clear();
+    sound_.reset();
+    pic_.reset();
     const uint64_t end = pos_ + size;
     const uint64_t dictSize = uint64_t(1) << dictBits;
     while (pos_ < end) {
-        if (symbolsLeft_ == 0) {
-            ReadTables(bits);
-            continue;
-        }
-        --symbolsLeft_;
-        unsigned symbol = main_.Decode(bits);
-        if (symbol < kSymRepeat) {
-            Put(static_cast<uint8_t>(symbol));
-            continue;
-        }
-        uint32_t value, count;
-        if (symbol < kSymDistance) {
-            unsigned slot = symbol - kSymRepeat;
-            value = history_[slot];
-            for (unsigned j = slot; j > 0; --j) history_[j] = history_[j - 1];
-            history_[0] = value;
-            count = lengths_.Decode(bits) + (slot < 2 ? 2 : 3);
-        } else if (symbol < kSymModeSwitch) {
-            unsigned width = symbol - kSymDistance;
-            value = width < 2 ? width : (1u << (width - 1)) | bits.Read(width - 1);
-            for (unsigned j = 3; j > 0; --j) history_[j] = history_[j - 1];
-            history_[0] = value;
-            count = lengths_.Decode(bits) + (value <= 255 ? 2 : value <= 8191 ? 3 : 4);
-        } else if (symbol == kSymModeSwitch) {
-            if (!blocked)
-                ThrowCorrupt("The compressed data switches to a mode ACE 1.0 does not have.");
-            Flush();
-            ReadModeSwitch(bits);
-            continue;
-        } else {
-            ThrowCorrupt("The compressed data holds a symbol beyond the alphabet.");
-        }
-        uint64_t distance = uint64_t(value) + 1;
-        if (distance > dictSize || distance > pos_)
-            ThrowCorrupt("The compressed data refers to a distance beyond the window.");
-        Copy(static_cast<uint32_t>(distance),
-             static_cast<uint32_t>(std::min<uint64_t>(count, end - pos_)));
+        if (mode_ == TMode::Sound)
+            DecodeSound(bits, end);
+        else if (mode_ == TMode::Pic)
+            DecodePicRow(bits, end);
+        else
+            DecodeLz77Symbol(bits, end, dictSize);
     }
     Flush();
     FinishFilter();
     sink_ = nullptr;
+}
+
+void TAceDecoder::DecodeLz77Symbol(TBitReader& bits, uint64_t end, uint64_t dictSize) {
+    if (symbolsLeft_ == 0) ReadTables(bits);
+    if (symbolsLeft_ == 0) return;  // an empty block: new tables follow
+    --symbolsLeft_;
+    const unsigned symbol = main_.Decode(bits);
+    if (symbol < kSymRepeat) {
+        Put(static_cast<uint8_t>(symbol));
+        return;
+    }
+    uint32_t value, count;
+    if (symbol < kSymDistance) {
+        // A repeated distance moves to the front of the history.
+        const unsigned slot = symbol - kSymRepeat;
+        value = history_[slot];
+        for (unsigned j = slot; j > 0; --j) history_[j] = history_[j - 1];
+        history_[0] = value;
+        count = lengths_.Decode(bits) + (slot < 2 ? 2 : 3);
+    } else if (symbol < kSymModeSwitch) {
+        const unsigned width = symbol - kSymDistance;
+        value = width < 2 ? width : (1u << (width - 1)) | bits.Read(width - 1);
+        for (unsigned j = 3; j > 0; --j) history_[j] = history_[j - 1];
+        history_[0] = value;
+        count = lengths_.Decode(bits) + (value <= 255 ? 2 : value <= 8191 ? 3 : 4);
+    } else if (symbol == kSymModeSwitch) {
+        if (!blocked_)
+            ThrowCorrupt("The compressed data switches to a mode ACE 1.0 does not have.");
+        ReadModeSwitch(bits);
+        return;
+    } else {
+        ThrowCorrupt("The compressed data holds a symbol beyond the alphabet.");
+    }
+    const uint64_t distance = uint64_t(value) + 1;
+    if (distance > dictSize || distance > pos_)
+        ThrowCorrupt("The compressed data refers to a distance beyond the window.");
+    Copy(static_cast<uint32_t>(distance),
+         static_cast<uint32_t>(std::min<uint64_t>(count, end - pos_)));
 }
 
 void TAceDecoder::AddStored(const uint8_t* data, size_t length) {

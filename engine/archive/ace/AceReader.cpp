@@ -306,11 +306,6 @@ void TAceArchive::FailDecoding(const TAceMember& m) {
         password_.reset();
         Fail(TArchiveErrorKind::WrongPassword, "The password of \"" + m.Name + "\" is wrong.");
     }
-    // Our ACE 2.0 decoder does not yet reproduce every mode of the format, so a
-    // failure there is not proof of a damaged archive.
-    if (m.Compression == ctBlocked)
-        Fail(TArchiveErrorKind::Unsupported,
-             "Member \"" + m.Name + "\" uses ACE 2.0 compression this reader cannot fully decode.");
     Fail(TArchiveErrorKind::BadCrc, "Member \"" + m.Name + "\" is damaged (CRC mismatch).");
 }
 

@@ -54,7 +54,6 @@ struct ArchiveCase {
     const char* File;
     size_t Members;  // entries as listed, folders included
     size_t Directories;
-    const char* Refused = nullptr;  // a member in a mode we do not decode: must be refused
 };
 
 class AceEveryMember : public ::testing::TestWithParam<ArchiveCase> {};
@@ -71,10 +70,6 @@ TEST_P(AceEveryMember, ListsAndExtractsWithMatchingCrc) {
     for (size_t i = 0; i < archive.Members().size(); ++i) {
         const TAceMember& m = archive.Members()[i];
         if (m.IsDirectory()) ++dirs;
-        if (c.Refused && m.Name == c.Refused) {
-            EXPECT_EQ(KindOf([&] { archive.ExtractToVector(i); }), TArchiveErrorKind::Unsupported);
-            continue;
-        }
         std::vector<char> data = archive.ExtractToVector(i);
         EXPECT_EQ(data.size(), m.IsDirectory() ? 0 : m.OriginalSize) << m.Name;
         if (!m.IsDirectory()) {
@@ -94,9 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ArchiveCase{"zdir.ace", 30, 10}, ArchiveCase{"multivolume.ace", 78, 1},
                       ArchiveCase{"trps.ace", 1, 0}, ArchiveCase{"Patch.ace", 1, 0},
                       ArchiveCase{"ALCHT.ACE", 1, 0}, ArchiveCase{"Ace.method2.ace", 5, 2},
-                      ArchiveCase{"Ace.method2-solid.ace", 5, 2},
-                      ArchiveCase{"dir2.ace", 38, 3, "dir2\\notification.wav"},
-                      ArchiveCase{"multivol2.ace", 41, 4, "multivol2\\notification.wav"}),
+                      ArchiveCase{"Ace.method2-solid.ace", 5, 2}, ArchiveCase{"dir2.ace", 38, 3},
+                      ArchiveCase{"multivol2.ace", 41, 4}),
     [](const auto& info) {
         std::string name = info.param.File;
         std::replace_if(
