@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +132,106 @@ TEST_F(KwcliArchive, PasswordsComeFromTheFileOnly) {
     EXPECT_EQ(missing.Status, 2);
     EXPECT_NE(missing.Err.find("password file"), std::string::npos) << missing.Err;
     EXPECT_EQ(missing.Err.find(SummaryStart()), std::string::npos) << "no job ran";
+}
+
+// Every file member of every ACE fixture (the crafted ones aside) is read and searched:
+// encrypted ones with the passwords of the file, tried in turn after a wrong one;
+// sound, executable and delta modes; solid chains and volume sets. A member that did
+// not decode to its CRC would be missing and named on standard error. A member prints
+// when it holds a byte other than NUL (the expression) or a NUL (the plain text).
+TEST_F(KwcliArchive, EveryAceFixtureMemberIsSearched) {
+    if (!fs::is_directory(kArchiveFixtures)) {
+        GTEST_SKIP() << "archive fixtures not found in " << kArchiveFixtures.string();
+    }
+    const std::map<std::string, int> membersWithBytes = {
+        {"ALCHT.ACE", 1},
+        {"Ace.encrypted.ace", 3},
+        {"Ace.method1-solid.ace", 3},
+        {"Ace.method1.ace", 3},
+        {"Ace.method2-solid.ace", 3},
+        {"Ace.method2.ace", 3},
+        {"Ace.store.ace", 3},
+        {"Ace.store.largefile.ace", 1},
+        {"Ace.store.split.ace", 3},
+        {"Patch.ace", 1},
+        {"dir2.ace", 35},
+        {"multivol2.ace", 37},
+        {"multivolume.ace", 77},
+        {"onefile.ace", 1},
+        {"passwd.ace", 1},
+        {"passwd2.ace", 1},
+        {"trps.ace", 1},
+        {"zdir.ace", 19},
+    };
+    for (const auto& entry : fs::directory_iterator(kArchiveFixtures / "ace")) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".md5") || name.starts_with("dirtraversal") ||
+            name == "out_of_bounds.ace")
+            continue;
+        Copy("ace/" + name);
+    }
+    tree_.Write("passwords", "wrong\ntest\npass\n1234\n");
+    std::map<std::string, std::set<std::string>> found;
+    for (const std::vector<std::string>& search :
+         {std::vector<std::string>{"-e", "[\\x01-\\xff]"}, std::vector<std::string>{"\\x00"}}) {
+        std::vector<std::string> args = {"-z", "ace", "--password-file", tree_.File("passwords")};
+        args.insert(args.end(), search.begin(), search.end());
+        args.insert(args.end(), {Root(), "*"});
+        const TKwcliRun run = RunKwcli(args);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Err.find("kwcli: "), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Err.find("1234"), std::string::npos) << "a password was printed";
+        std::istringstream lines(run.Out);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t bang = line.find("!/");
+            if (bang == std::string::npos) continue;
+            const std::string archive = line.substr(Root().size() + 1, bang - Root().size() - 1);
+            found[archive].insert(line.substr(bang + 2, line.find('\t') - bang - 2));
+        }
+    }
+    std::map<std::string, int> counted;
+    for (const auto& [archive, members] : found)
+        counted[archive] = static_cast<int>(members.size());
+    EXPECT_EQ(counted, membersWithBytes);
+
+    // What the members hold: a sound file, a program behind a password, a text behind
+    // another one.
+    const struct {
+        const char* Find;
+        std::vector<std::string> Lines;
+    } contents[] = {
+        {"WAVEfmt",
+         {"/dir2.ace!/dir2\\notification.wav\t1",
+          "/multivol2.ace!/multivol2\\notification.wav\t1"}},
+        {"cannot be run in DOS mode", {"/Ace.encrypted.ace!/exe\\test.exe\t1"}},
+        {"AC_DEFUN([AM_GNU_GETTEXT],",
+         {"/multivolume.ace!/aclocal\\gettext.m4\t1", "/passwd.ace!/passwd.m4\t1"}},
+    };
+    for (const auto& c : contents) {
+        SCOPED_TRACE(c.Find);
+        const TKwcliRun run = RunKwcli({"-z", "ace", "--password-file", tree_.File("passwords"),
+                                        c.Find, Root(), "*.m4;*.wav;*.exe"});
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        for (const std::string& line : c.Lines)
+            EXPECT_NE(run.Out.find(Root() + line + "\n"), std::string::npos) << line;
+    }
+}
+
+// Without the right password the encrypted members are left out, the others are
+// searched, and no password is printed.
+TEST_F(KwcliArchive, AceMembersWithoutTheirPasswordAreLeftOut) {
+    if (!fs::is_directory(kArchiveFixtures)) {
+        GTEST_SKIP() << "archive fixtures not found in " << kArchiveFixtures.string();
+    }
+    Copy("ace/Ace.encrypted.ace");
+    Copy("ace/Ace.method2.ace");
+    tree_.Write("passwords", "pass\n1234\n");
+    const TKwcliRun run =
+        RunKwcli({"--sort", "-z", "ace", "--password-file", tree_.File("passwords"),
+                  "cannot be run in DOS mode", Root(), "*.exe"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, Root() + "/Ace.method2.ace!/exe\\test.exe\t1\n");
+    EXPECT_EQ(run.Err.find("1234"), std::string::npos) << run.Err;
 }
 
 // Members are searched but never replaced (status 0); the archive is unchanged; and the
