@@ -322,6 +322,8 @@ void TAceArchive::DecodeMember(size_t index, const TByteSink& sink) {
              "Member \"" + m.Name + "\" needs a dictionary larger than this reader supports.");
     std::vector<uint8_t> data = ReadPacked(m);
     if (m.IsEncrypted()) {
+        // The pieces of a split member are joined first: one cipher chain runs over
+        // all of them, so a volume may end inside a cipher block.
         if (data.size() % 8 != 0)
             Fail(TArchiveErrorKind::CorruptData,
                  "The encrypted data of \"" + m.Name + "\" is not whole blocks.");

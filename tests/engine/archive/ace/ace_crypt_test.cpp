@@ -115,6 +115,61 @@ TEST(AceDecryption, SolidEncryptedMembersShareOnePassword) {
     EXPECT_EQ(asked, 1);
 }
 
+// Rewrites one block header: flags set and cleared, the data size, and the header CRC.
+std::vector<char> Rewritten(std::vector<char> block, uint16_t set, uint16_t clear,
+                            std::optional<uint32_t> dataSize = std::nullopt) {
+    uint16_t flags = static_cast<uint16_t>(uint8_t(block[5]) | uint8_t(block[6]) << 8);
+    flags = static_cast<uint16_t>((flags | set) & ~clear);
+    block[5] = static_cast<char>(flags);
+    block[6] = static_cast<char>(flags >> 8);
+    if (dataSize)
+        for (int i = 0; i < 4; ++i) block[7 + i] = static_cast<char>(*dataSize >> (8 * i));
+    const uint16_t crc = ace::HeaderCrc16(block.data() + 4, block.size() - 4);
+    block[0] = static_cast<char>(crc);
+    block[1] = static_cast<char>(crc >> 8);
+    return block;
+}
+
+// No fixture has an encrypted member split across volumes. Ours joins the pieces and
+// decrypts them as one cipher chain, so a volume may end inside a cipher block: the
+// one member of passwd2.ace, cut after 20 of its 48 bytes, still decodes.
+TEST(AceDecryption, SplitMemberDecryptsAsOneChain) {
+    REQUIRE_FIXTURES();
+    const std::vector<char> whole = ReadFile(kFixtures / "passwd2.ace");
+    auto blockAt = [&](size_t at) {
+        const size_t size = 4 + (uint8_t(whole.at(at + 2)) | uint8_t(whole.at(at + 3)) << 8);
+        return std::vector<char>(whole.begin() + static_cast<std::ptrdiff_t>(at),
+                                 whole.begin() + static_cast<std::ptrdiff_t>(at + size));
+    };
+    const std::vector<char> main = Rewritten(blockAt(0), ace::mfMultiVolume, 0);
+    const std::vector<char> file = blockAt(main.size());
+    const size_t dataAt = main.size() + file.size(), cut = 20;
+    ASSERT_EQ(whole.size() - dataAt, 48u);
+    auto volume = [&](uint16_t set, uint16_t clear, size_t from, size_t to) {
+        std::vector<char> v = main;
+        const std::vector<char> header = Rewritten(file, set, clear, uint32_t(to - from));
+        v.insert(v.end(), header.begin(), header.end());
+        v.insert(v.end(), whole.begin() + static_cast<std::ptrdiff_t>(dataAt + from),
+                 whole.begin() + static_cast<std::ptrdiff_t>(dataAt + to));
+        return v;
+    };
+    TempDir dir;
+    WriteFile(dir.Path() / "split.ace", volume(ace::ffContinuedTo, 0, 0, cut));
+    WriteFile(dir.Path() / "split.c00", volume(ace::ffContinuedFrom, 0, cut, 48));
+
+    TAceArchive archive;
+    archive.Open((dir.Path() / "split.ace").string());
+    EXPECT_EQ(archive.ListError(), nullptr);
+    ASSERT_EQ(archive.Members().size(), 1u);
+    const TAceMember& m = archive.Members()[0];
+    ASSERT_EQ(m.Pieces.size(), 2u);
+    archive.SetPasswordRequest(
+        [](const TAceMember&) -> std::optional<std::string> { return std::string("1234"); });
+    const std::vector<char> data = archive.ExtractToVector(0);
+    EXPECT_EQ(data, std::vector<char>(15859, 0));
+    EXPECT_EQ(StandardCrc(data), ~m.Crc);
+}
+
 // A wrong answer is told apart by the member's CRC only, forgotten, and asked again;
 // the right one then works; an empty answer stops.
 TEST(AceDecryption, WrongPasswordIsAskedAgain) {

@@ -18,26 +18,6 @@ namespace {
 
 using namespace acetest;
 
-void WriteFile(const fs::path& path, const std::vector<char>& data) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-}
-
-// A fresh folder under the system's temporary folder, removed at the end of the test.
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("kw-ace-test-" + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& Path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
 TArchiveErrorKind KindOf(const std::function<void()>& action) {
     try {
         action();
