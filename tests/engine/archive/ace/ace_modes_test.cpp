@@ -287,6 +287,28 @@ TEST(AcePic, RowsDecodeFromTheirNeighbours) {
     EXPECT_EQ(Decode(w, 7), Bytes({5, 253, 5, 254, 5, 253, 5}));
 }
 
+// One pixel of two bytes: the second plane is coded on its own (kind 0), as a
+// difference to the first (1), or as a difference to 11/16 of it (2); the related
+// kinds start from 128.
+TEST(AcePic, SecondPlaneFollowsItsKind) {
+    const struct {
+        unsigned Kind;
+        uint8_t Second;
+    } cases[] = {{0, 2}, {1, 5 + 130 - 128}, {2, (11 * 5 >> 4) + 130 - 128}};
+    for (const auto& c : cases) {
+        TStreamWriter w;
+        const TLz77Codes codes = Lz77Tables(w, 1);
+        w.Symbol(codes.Main, kModeSwitch);
+        w.Bits(8, 7);
+        PicHeader(w, 2, 2);
+        w.Bits(1, 1);
+        w.Bits(5, 0b01010);  // plane 0: +5 over 0
+        w.Bits(2, c.Kind);
+        w.Bits(4, 0b1000);  // plane 1: +2 over its start value
+        EXPECT_EQ(Decode(w, 2), Bytes({5, c.Second})) << "kind " << c.Kind;
+    }
+}
+
 TEST(AcePic, UnknownCasesAreErrors) {
     struct Case {
         const char* What;
