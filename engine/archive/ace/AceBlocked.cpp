@@ -57,7 +57,7 @@ void TAceDecoder::ReadModeSwitch(TBitReader& bits) {
     modeNumber_ = mode;
 }
 
-void TAceDecoder::DecodeSound(TBitReader& bits, uint64_t) {
+void TAceDecoder::DecodeSound(TBitReader& bits) {
     const std::optional<uint8_t> byte = sound_->Next(bits);
     if (byte)
         Put(*byte);

@@ -45,7 +45,7 @@ class TAceDecoder {
 
     void ReadTables(TBitReader& bits);
     void DecodeLz77Symbol(TBitReader& bits, uint64_t end, uint64_t dictSize);
-    void DecodeSound(TBitReader& bits, uint64_t end);
+    void DecodeSound(TBitReader& bits);
     void DecodePicRow(TBitReader& bits, uint64_t end);
     void ReadModeSwitch(TBitReader& bits);
     void Copy(uint32_t distance, uint32_t length);

@@ -75,7 +75,7 @@ void TAceDecoder::Decode(const uint8_t* data, size_t length, uint64_t size, unsi
     const uint64_t dictSize = uint64_t(1) << dictBits;
     while (pos_ < end) {
         if (mode_ == TMode::Sound)
-            DecodeSound(bits, end);
+            DecodeSound(bits);
         else if (mode_ == TMode::Pic)
             DecodePicRow(bits, end);
         else

@@ -257,6 +257,20 @@ TEST(AceSound, LeavesForLz77WhichCopiesTheSoundBytes) {
     EXPECT_EQ(DecodeError(build(6), 10), TArchiveErrorKind::CorruptData);
 }
 
+// A switch that names the sound mode in force keeps its tables, count and predictors.
+TEST(AceSound, NamingTheSameModeAgainKeepsItsState) {
+    TStreamWriter w;
+    const TLz77Codes codes = Lz77Tables(w, 1);
+    w.Symbol(codes.Main, kModeSwitch);
+    w.Bits(8, 3);
+    const std::vector<TCodes> tables = SoundTables(w, {4}, true, 10);
+    for (int i = 0; i < 4; ++i) w.Symbol(tables[0], 32 + 4);
+    w.Symbol(tables[0], kSoundLeave);
+    w.Bits(8, 3);
+    for (int i = 0; i < 4; ++i) w.Symbol(tables[0], 32 + 4);
+    EXPECT_EQ(Decode(w, 8), Bytes({2, 4, 6, 8, 10, 12, 14, 16}));
+}
+
 // ---- Pictures --------------------------------------------------------------------------------
 
 void PicHeader(TStreamWriter& w, unsigned width, unsigned planes) {
