@@ -212,6 +212,17 @@ class TZqCustomEdit : public QAbstractScrollArea {
     // ---- Batching and invalidation
     void BeginBatch() { ++batchDepth_; }
     void EndBatch();
+    // A batch open for the lifetime of the object.
+    class TBatch {
+      public:
+        explicit TBatch(TZqCustomEdit& view) : view_(view) { view_.BeginBatch(); }
+        ~TBatch() { view_.EndBatch(); }
+        TBatch(const TBatch&) = delete;
+        TBatch& operator=(const TBatch&) = delete;
+
+      private:
+        TZqCustomEdit& view_;
+    };
     void ReportStatus(TStatusChanges changes);
     // Display lines a..b; both −1: the whole area.
     void InvalidateTextRows(int a, int b);

@@ -1,6 +1,7 @@
 // Keys and commands of the text view: a key becomes a command through the key
 // bindings, and a command runs inside one batch. Only movement, selection, scrolling,
 // copy and mode commands act; the editing commands pass through and change nothing.
+#include <QApplication>
 #include <QKeyEvent>
 
 #include "textview/ZqCustomEdit.h"
@@ -12,7 +13,13 @@ void TZqCustomEdit::keyPressEvent(QKeyEvent* event) {
     const TZqEditorCommand command =
         key.Key == 0 ? ecNone : keyToCommand_.KeyToCommand(keystrokes_, key.Key, key.Shift);
     if (command != ecNone) {
-        RunCommand(command, QChar(), nullptr);
+        // An exception must not unwind through Qt's event loop; a refused clipboard is
+        // the only one a command raises, and a key press can only signal it.
+        try {
+            RunCommand(command, QChar(), nullptr);
+        } catch (const EZqEditError&) {
+            QApplication::beep();
+        }
         event->accept();
         return;
     }
@@ -41,9 +48,10 @@ void TZqCustomEdit::DoProcessCommand(TZqEditorCommand& command, QChar& ch, void*
 void TZqCustomEdit::RunCommand(TZqEditorCommand command, QChar ch, void* data) {
     DoProcessCommand(command, ch, data);
     if (command == ecNone || command >= ecUserFirst) return;
-    BeginBatch();
-    ExecuteCommand(command, data);
-    EndBatch();
+    {
+        TBatch batch(*this);  // closed also when the command throws
+        ExecuteCommand(command, data);
+    }
     if (OnCommandDone) OnCommandDone(*this);
 }
 
