@@ -35,6 +35,7 @@
 #include "foundation/Settings.h"
 #include "foundation/TextIds.h"
 #include "ui/DropDownButton.h"
+#include "ui/FormPrompt.h"
 #include "ui/MenuStyle.h"
 #include "ui/QtDesktop.h"
 #include "ui/QtMessagePort.h"
@@ -135,7 +136,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     };
     ownDesktop_ = std::make_unique<TQtDesktop>();
     desktop_ = ownDesktop_.get();
-    SetReplacePrompt(nullptr);
+    ownPrompt_ = new TFormPrompt(this);
+    SetReplacePrompt(ownPrompt_);
     manager_->SetPasswordRequest(
         [this](const TPasswordQuestion& question) { return AskArchivePassword(question); });
 
@@ -321,7 +323,7 @@ void TMainForm::DisableLaterCommands() {
     // Their windows are not part of the program yet: they stay in the menus, disabled.
     for (int tag : {tagEditSearch, tagEditReplace, tagEditFolders, tagEditFilters, tagAbout,
                     tagStatistic, tagAdvancedOption, tagWhatsThis, tagHelpContents, tagViewContext,
-                    tagProperties, tagReplaceList, tagPromptReplace}) {
+                    tagProperties, tagReplaceList}) {
         actions_[tag]->setEnabled(false);
     }
     // The web site and mail address are settings; without one the command has no aim.

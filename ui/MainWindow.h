@@ -27,6 +27,7 @@ namespace kw {
 
 class ILogOpener;
 class IReplacePrompt;
+class TFormPrompt;
 class TQtMessagePort;
 class TResourceLibrary;
 class TThreadManager;
@@ -87,8 +88,10 @@ class TMainForm : public QMainWindow, public TResultsHost {
     QToolBar* CommandBar() const { return ToolBar3; }
     // Where Log File and Goto Folder open things; the desktop's by default.
     void SetDesktop(ILogOpener* desktop);
-    // The replace prompt, once it exists; without one replaces run without questions.
+    // Who answers the replace questions: the window's own prompt unless another is set
+    // (tests hand in a scripted one); null answers every question Cancel.
     void SetReplacePrompt(IReplacePrompt* prompt);
+    TFormPrompt& Prompt() const { return *ownPrompt_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -138,6 +141,7 @@ class TMainForm : public QMainWindow, public TResultsHost {
     std::unique_ptr<ILogOpener> ownDesktop_;
     ILogOpener* desktop_ = nullptr;
     IReplacePrompt* prompt_ = nullptr;
+    TFormPrompt* ownPrompt_ = nullptr;  // the window's own prompt (a Qt child)
     TResultsPane* pane_ = nullptr;
     std::map<int, QAction*> actions_;
     int defaultFilterCount_ = 0;

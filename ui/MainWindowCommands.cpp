@@ -148,9 +148,7 @@ void TMainForm::StartJob(int code) {
     const std::string searchText = TextOf(ComboBox_SearchStr);
     if (searchText.empty()) throw Exception(LangText(TextSearchTextEmpty));
     if (!ConfirmJob(code)) return;
-    // Until the replace prompt exists nothing may ask: a question without a prompt
-    // would leave the file unchanged.
-    manager_->JobFlags = prompt_ ? Options.Flags : WithFlag(Options.Flags, ofPromptReplace, false);
+    manager_->JobFlags = Options.Flags;
     const std::string filter = TextOf(ComboBox_Filter);
     manager_->RunJob(Trimmed(TextOf(ComboBox_Path)), IsBlank(filter) ? std::string() : filter,
                      searchText, TextOf(ComboBox_ReplaceStr));

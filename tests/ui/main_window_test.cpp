@@ -22,6 +22,7 @@
 #include "engine/replace/ReplaceWorker.h"
 #include "foundation/TextIds.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/WindowDriving.h"
 #include "ui/CommandTable.h"
 #include "ui/DropDownButton.h"
 #include "ui/MainWindow.h"
@@ -32,47 +33,6 @@ using namespace kw;
 using namespace kw::test;
 
 namespace {
-
-void Type(QComboBox* box, const QString& text) {
-    box->setFocus();
-    box->lineEdit()->selectAll();
-    box->lineEdit()->del();
-    // Key clicks carry ASCII only; other text is pasted in.
-    bool ascii = true;
-    for (QChar c : text) ascii = ascii && c.unicode() < 128;
-    if (ascii) {
-        QTest::keyClicks(box->lineEdit(), text);
-    } else {
-        box->lineEdit()->insert(text);
-    }
-}
-
-// Until the job has ended and its end message has been handled.
-bool WaitForJobEnd(TMainForm& form) {
-    return QTest::qWaitFor(
-        [&form] {
-            return !form.Manager().IsBusy() && form.Port().PendingCount() == 0 &&
-                   !form.Results().JobRunning();
-        },
-        20000);
-}
-
-QString Cell(TMainForm& form, int row, int column) {
-    const TResultsModel& model = form.Results().Model();
-    return model.data(model.index(row, column), Qt::DisplayRole).toString();
-}
-
-int RowNamed(TMainForm& form, const QString& name) {
-    for (int row = 0; row < form.Results().RowCount(); ++row) {
-        if (Cell(form, row, ColName) == name) return row;
-    }
-    return -1;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Records what the window asks the desktop to open.
 class RecordingDesktop : public ILogOpener {
@@ -464,14 +424,9 @@ class MainWindowTest : public QObject {
         const auto old =
             std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
         std::filesystem::last_write_time(tree.File("a.txt"), old);
-        // A prompt stored in the options shows checked, yet nothing asks while the
-        // prompt window does not exist.
-        Options.Flags |= ofPromptReplace;
         ScriptedBoxes boxes;
         auto form = MakeForm();
         QVERIFY(form);
-        QVERIFY(form->Action(tagPromptReplace)->isChecked());
-        QVERIFY(!form->Action(tagPromptReplace)->isEnabled());
         Search(*form, tree.Folder());
         QVERIFY(WaitForJobEnd(*form));
         const int a = RowNamed(*form, "a.txt");
@@ -830,11 +785,12 @@ class MainWindowTest : public QObject {
         GuiProgramFolder program;
         auto form = MakeForm();
         QVERIFY(form);
-        for (int tag : {tagEditSearch, tagEditReplace, tagEditFolders, tagEditFilters, tagAbout,
-                        tagStatistic, tagAdvancedOption, tagViewContext, tagProperties,
-                        tagReplaceList, tagPromptReplace, tagHelpContents}) {
+        for (int tag :
+             {tagEditSearch, tagEditReplace, tagEditFolders, tagEditFilters, tagAbout, tagStatistic,
+              tagAdvancedOption, tagViewContext, tagProperties, tagReplaceList, tagHelpContents}) {
             QVERIFY2(!form->Action(tag)->isEnabled(), qPrintable(QString::number(tag)));
         }
+        QVERIFY(form->Action(tagPromptReplace)->isEnabled());  // the prompt is there
         // Nothing listed: nothing to replace, restore or explain.
         for (int tag :
              {tagReplaceAll, tagReplaceSelect, tagRestoreAll, tagRestoreSelected, tagGetError}) {
