@@ -31,7 +31,27 @@ void TTextDrawer::Measure() {
         {1, cell.horizontalAdvance(QLatin1Char('M')), own.horizontalAdvance(QLatin1Char('M'))});
     cellHeight_ = std::max({1, cell.height(), own.height()});
     ascent_ = std::max(cell.ascent(), own.ascent());
+    // A span of printable ASCII is drawn in one call when the font gives all of those
+    // characters one advance: letter spacing then makes that advance exactly one cell,
+    // so each glyph lands where a call of its own would have put it.
+    const QFontMetricsF exact(font_);
+    const qreal advance = exact.horizontalAdvance(QLatin1Char('M'));
+    asciiSpans_ = true;
+    for (char c = ' '; c <= '~' && asciiSpans_; ++c) {
+        asciiSpans_ = exact.horizontalAdvance(QLatin1Char(c)) == advance;
+    }
+    spanFont_ = font_;
+    spanFont_.setKerning(false);
+    spanFont_.setLetterSpacing(QFont::AbsoluteSpacing, cellWidth_ - advance);
 }
+
+namespace {
+
+bool IsSpanChar(QChar c) {
+    return c.unicode() >= 32 && c.unicode() < 127;
+}
+
+}  // namespace
 
 void TTextDrawer::DrawRun(QPainter& painter, int x, int y, const QRect& clip, QStringView text,
                           int cellCount) const {
@@ -44,20 +64,46 @@ void TTextDrawer::DrawRun(QPainter& painter, int x, int y, const QRect& clip, QS
     painter.setFont(font_);
     painter.setPen(fore_);
     const int count = std::min<int>(cellCount, static_cast<int>(text.size()));
-    for (int i = 0; i < count; ++i) {
+    // Only the cells the clip reaches.
+    const int first = std::max(0, (area.left() - x) / CharWidth());
+    const int last = std::min(count, (area.right() - x) / CharWidth() + 1);
+    const int baseline = y + ascent_;
+    int i = first;
+    while (i < last) {
+        if (DrawsAsciiSpans() && IsSpanChar(text[i])) {
+            int end = i + 1;
+            while (end < last && IsSpanChar(text[end])) ++end;
+            painter.setFont(spanFont_);
+            painter.drawText(QPoint(x + i * CharWidth(), baseline),
+                             text.mid(i, end - i).toString());
+            painter.setFont(font_);
+            i = end;
+        } else {
+            int end = i + 1;
+            while (end < last && !(DrawsAsciiSpans() && IsSpanChar(text[end]))) ++end;
+            DrawCells(painter, x, baseline, area, text, i, end);
+            i = end;
+        }
+    }
+    painter.restore();
+}
+
+// One character per cell, for glyphs whose own advance may differ from the cell.
+void TTextDrawer::DrawCells(QPainter& painter, int x, int baseline, const QRect& area,
+                            QStringView text, int from, int to) const {
+    for (int i = from; i < to; ++i) {
         const int left = x + i * CharWidth();
         if (left + CharWidth() <= area.left()) continue;
         if (left >= area.right() + 1) break;
         const QChar ch = text[i];
         if (ch.isSpace() || ch.unicode() < 32) continue;
-        if (ch.isHighSurrogate() && i + 1 < count) {
-            painter.drawText(QPoint(left, y + ascent_), text.mid(i, 2).toString());
+        if (ch.isHighSurrogate() && i + 1 < static_cast<int>(text.size())) {
+            painter.drawText(QPoint(left, baseline), text.mid(i, 2).toString());
             continue;
         }
         if (ch.isLowSurrogate()) continue;
-        painter.drawText(QPoint(left, y + ascent_), QString(ch));
+        painter.drawText(QPoint(left, baseline), QString(ch));
     }
-    painter.restore();
 }
 
 }  // namespace kw

@@ -34,14 +34,22 @@ class TTextDrawer {
     void DrawRun(QPainter& painter, int x, int y, const QRect& clip, QStringView text,
                  int cellCount) const;
 
+    // Whether runs of printable ASCII are drawn in one call: the font gives all of them
+    // one advance, spaced to exactly one cell, so the glyphs land where the grid puts them.
+    bool DrawsAsciiSpans() const { return asciiSpans_ && charExtra_ == 0; }
+
   private:
     void Measure();
+    void DrawCells(QPainter& painter, int x, int baseline, const QRect& area, QStringView text,
+                   int from, int to) const;
 
     QFont font_;
+    QFont spanFont_;  // font_ spaced to one cell per character, for ASCII spans
     bool boldCell_ = true;
     int cellWidth_ = 0;
     int cellHeight_ = 0;
     int ascent_ = 0;
+    bool asciiSpans_ = false;
     int charExtra_ = 0;
     QColor fore_ = Qt::black;
     QColor back_ = Qt::white;

@@ -1,12 +1,27 @@
 // Pixel tests of the text view: the view is rendered offscreen into an image and its
 // cells are read back: gutter numbers, fragment, selection and focus colours, tab
 // expansion and the rows below the text.
+#include <QFontDatabase>
+#include <QPainter>
 #include <QtTest>
 
 #include "TextViewFixture.h"
 
 using namespace kw;
 using namespace kwtest;
+
+// The darkness of the pixels of `rect` and its horizontal centre.
+std::pair<double, double> InkOf(const QImage& image, const QRect& rect) {
+    double ink = 0, moment = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const double dark = 255 - qGray(image.pixel(x, y));
+            ink += dark;
+            moment += dark * x;
+        }
+    }
+    return {ink, ink > 0 ? moment / ink : 0};
+}
 
 class PaintingTest : public QObject {
     Q_OBJECT
@@ -26,6 +41,53 @@ class PaintingTest : public QObject {
     }
 
   private slots:
+    // A span of ASCII drawn in one call puts every glyph where a call per character
+    // would; the fonts of a desktop differ, so both the common fixed font and a
+    // proportional one (drawn cell by cell) are tried, at odd sizes.
+    void AsciiSpansLandOnTheGrid_data() {
+        QTest::addColumn<QFont>("font");
+        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        for (const int size : {9, 10, 13}) {
+            fixed.setPixelSize(size);
+            QTest::newRow(qPrintable(QString("fixed %1 px").arg(size))) << fixed;
+        }
+        QFont proportional = QApplication::font();
+        proportional.setPixelSize(13);
+        QTest::newRow("proportional") << proportional;
+    }
+    void AsciiSpansLandOnTheGrid() {
+        QFETCH(QFont, font);
+        const TTextDrawer drawer(font);
+        const QString text = "int main() { return x->y[0] % 7; } // MW il1";
+        const QSize size(drawer.CharWidth() * int(text.size()) + 4, drawer.CharHeight());
+        QImage whole(size, QImage::Format_RGB32), cells(size, QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        cells.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            drawer.DrawRun(painter, 2, 0, whole.rect(), text, int(text.size()));
+        }
+        {
+            QPainter painter(&cells);
+            for (int i = 0; i < text.size(); ++i) {
+                drawer.DrawRun(painter, 2 + i * drawer.CharWidth(), 0, cells.rect(),
+                               QStringView(text).mid(i, 1), 1);
+            }
+        }
+        // Each cell holds the same ink in the same place; a font placed at fractions of a
+        // pixel may shade a few edge pixels differently, which no reader sees.
+        for (int i = 0; i < text.size(); ++i) {
+            const QRect cell(2 + i * drawer.CharWidth(), 0, drawer.CharWidth(), size.height());
+            const auto [inkWhole, centreWhole] = InkOf(whole, cell);
+            const auto [inkCells, centreCells] = InkOf(cells, cell);
+            const double pixel = 255;                 // one pixel of full ink
+            const bool faint = inkCells < 3 * pixel;  // a blank cell a neighbour touches
+            QVERIFY2(std::abs(inkWhole - inkCells) <= 0.15 * inkCells + 1.5 * pixel &&
+                         (faint || std::abs(centreWhole - centreCells) <= 0.5),
+                     qPrintable(QString("cell %1 '%2'").arg(i).arg(text[i])));
+        }
+    }
+
     void GutterShowsNumbersWithAndWithoutLeadingZeros_data() {
         QTest::addColumn<bool>("leadingZeros");
         QTest::addColumn<bool>("zeroStart");
