@@ -31,7 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     kw::TAceArchive archive;
-    archive.SetPasswordRequest([](const kw::TAceMember&) { return std::string("1234"); });
+    // The fixtures' passwords in turn, then an empty answer: a wrong password is asked
+    // again, and the empty one ends the asking.
+    int asked = 0;
+    archive.SetPasswordRequest([&asked](const kw::TAceMember&) {
+        static const char* const passwords[] = {"1234", "test", "pass", ""};
+        return std::string(passwords[asked < 3 ? asked++ : 3]);
+    });
     try {
         archive.Open(path);
     } catch (const kw::EArchiveError&) {
