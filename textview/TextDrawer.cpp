@@ -29,8 +29,13 @@ void TTextDrawer::Measure() {
     // The wider of the two advances, so that neither style spills into the next cell.
     cellWidth_ = std::max(
         {1, cell.horizontalAdvance(QLatin1Char('M')), own.horizontalAdvance(QLatin1Char('M'))});
-    cellHeight_ = std::max({1, cell.height(), own.height()});
     ascent_ = std::max(cell.ascent(), own.ascent());
+    // Some fonts draw the underscore and the descenders below their stated descent; the
+    // row below would paint its background over them, so the cell reaches a pixel past
+    // the deepest of them.
+    const int deepest = std::max(cell.boundingRect(QStringLiteral("_gjpqy|")).bottom(),
+                                 own.boundingRect(QStringLiteral("_gjpqy|")).bottom());
+    cellHeight_ = std::max({1, cell.height(), own.height(), ascent_ + deepest + 2});
     // A span of printable ASCII is drawn in one call when the font gives all of those
     // characters one advance: letter spacing then makes that advance exactly one cell,
     // so each glyph lands where a call of its own would have put it.

@@ -44,6 +44,31 @@ class PaintingTest : public QObject {
     // A span of ASCII drawn in one call puts every glyph where a call per character
     // would; the fonts of a desktop differ, so both the common fixed font and a
     // proportional one (drawn cell by cell) are tried, at odd sizes.
+    // An underscore sits below most fonts' stated descent; at 150 % the next row's
+    // background used to cover it. Its row must show it, at any scale.
+    void UnderscoresShowAtEveryScale_data() {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("100 %") << 1.0;
+        QTest::newRow("150 %") << 1.5;
+        QTest::newRow("200 %") << 2.0;
+    }
+    void UnderscoresShowAtEveryScale() {
+        QFETCH(qreal, scale);
+        TZqCustomEdit view;
+        SetUpView(view, {"a_b", "___", "xyz"});
+        view.MoveCaretTo(1, 3);  // no focus colour on the rows looked at
+        QImage image(view.viewport()->size() * scale, QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::magenta);
+        view.viewport()->render(&image);
+        for (const int line : {1, 2}) {
+            const QRect cell = CellRect(view, 2, line);
+            const QRectF pixels(QPointF(cell.topLeft()) * scale, QSizeF(cell.size()) * scale);
+            QVERIFY2(HasPixel(image, pixels.toRect(), kInk),
+                     qPrintable(QString("line %1").arg(line)));
+        }
+    }
+
     void AsciiSpansLandOnTheGrid_data() {
         QTest::addColumn<QFont>("font");
         QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
