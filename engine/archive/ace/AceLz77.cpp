@@ -41,8 +41,18 @@ void TAceDecoder::Copy(uint32_t distance, uint32_t length) {
     size_t from = static_cast<size_t>(pos_ - distance) & kWindowMask;
     size_t to = static_cast<size_t>(pos_) & kWindowMask;
     bool wraps = from + length > kWindowSize || to + length > kWindowSize;
-    if (!wraps && distance >= length) {
-        std::memcpy(&window_[to], &window_[from], length);
+    if (!wraps && distance > 0) {
+        // Without a wrap the source lies `distance` bytes before the output. A copy
+        // longer than its distance repeats those bytes: each pass copies all that is
+        // written so far, a whole number of periods, so no pass reads what it writes.
+        uint8_t* out = &window_[to];
+        const uint8_t* source = &window_[from];
+        size_t done = 0;
+        while (done < length) {
+            const size_t n = std::min<size_t>(length - done, size_t{distance} + done);
+            std::memcpy(out + done, source, n);
+            done += n;
+        }
         pos_ += length;
         if (pos_ - flushed_ >= flushChunk_) Flush();
         return;
