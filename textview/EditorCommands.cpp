@@ -1,7 +1,7 @@
 // The name table of the editor commands and its two lookups.
 #include "textview/EditorCommands.h"
 
-#include <charconv>
+#include "textview/WordNumber.h"
 
 namespace kw {
 
@@ -105,19 +105,6 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Digits only: no sign, blanks or base prefix, so that a name never reads as a number.
-std::optional<TZqEditorCommand> ParseCommandNumber(std::string_view text) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    unsigned value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value > 0xFFFF) {
-        return std::nullopt;
-    }
-    return TZqEditorCommand(value);
-}
-
 }  // namespace
 
 std::span<const TZqEditorCommandName> EditorCommandNames() {
@@ -135,7 +122,7 @@ std::optional<TZqEditorCommand> NameToEditorCommand(std::string_view name) {
     for (const auto& entry : kCommandNames) {
         if (SameTextAscii(entry.Name, name)) return entry.Command;
     }
-    return ParseCommandNumber(name);
+    return ParseWordNumber(name);
 }
 
 }  // namespace kw

@@ -3,9 +3,10 @@
 // renumbering of the codes.
 #include "textview/KeyStrokes.h"
 
-#include <charconv>
 #include <optional>
 #include <string_view>
+
+#include "textview/WordNumber.h"
 
 namespace kw {
 
@@ -27,18 +28,6 @@ std::vector<std::string_view> SplitFields(std::string_view text) {
     }
 }
 
-std::optional<TZqShortCut> ParseShortCut(std::string_view text) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    unsigned value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value > 0xFFFF) {
-        return std::nullopt;
-    }
-    return TZqShortCut(value);
-}
-
 struct TStoredBinding {
     TZqEditorCommand Command;
     TZqShortCut ShortCut;
@@ -49,8 +38,8 @@ std::optional<TStoredBinding> ParseBinding(std::string_view value) {
     const auto fields = SplitFields(value);
     if (fields.size() < 2 || fields.size() > 3) return std::nullopt;
     const auto command = NameToEditorCommand(fields[0]);
-    const auto shortCut = ParseShortCut(fields[1]);
-    const auto shortCut2 = fields.size() == 3 ? ParseShortCut(fields[2]) : TZqShortCut(0);
+    const auto shortCut = ParseWordNumber(fields[1]);
+    const auto shortCut2 = fields.size() == 3 ? ParseWordNumber(fields[2]) : TZqShortCut(0);
     if (!command || !shortCut || !shortCut2) return std::nullopt;
     return TStoredBinding{*command, *shortCut, *shortCut2};
 }
