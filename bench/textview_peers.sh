@@ -27,7 +27,7 @@ text=$WORK/text.txt
 awk -v lines="$LINES" 'BEGIN {
     srand(7);
     for (i = 1; i <= lines; i++) {
-        n = int(rand() * 70);
+        n = int(rand() * 80);
         line = (i % 9 == 0 ? "\t" : "    ") "value_" i " = compute(" n ");";
         while (length(line) < n) line = line " // padding text";
         print line;
