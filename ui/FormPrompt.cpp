@@ -138,6 +138,7 @@ QWidget* TFormPrompt::CreateButtonPanel() {
     for (int answer = raYes; answer <= raAbort; ++answer) {
         auto* button = new QPushButton(Text(AnswerButtons[answer].Caption), panel);
         button->setAutoDefault(false);
+        button->setProperty("HelpContext", 4800 + answer);  // for F1, once help exists
         connect(button, &QPushButton::clicked, this, [this, answer] { AnswerClick(answer); });
         // Pairs of answers that belong together: this occurrence, this file, all files,
         // and the two that stop.
