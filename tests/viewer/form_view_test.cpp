@@ -309,6 +309,8 @@ class FormViewTest : public QObject {
         }
         std::unique_ptr<TFormView> view;
         bool grewWhileRunning = false;
+        QElapsedTimer sinceCount;
+        sinceCount.start();
         job.OnMessage = [&](const TMessage& message) {
             if (message.Msg == WM_FILE_FOUND && view) {
                 view->RowCountChanged(job.Manager->ResultCount());
@@ -320,7 +322,8 @@ class FormViewTest : public QObject {
             job.Port.WaitAndProcess(std::chrono::milliseconds(5));
             QCoreApplication::processEvents();
             if (!view && job.Manager->ResultCount() > 0) view = OpenOn(job, 0);
-            if (view && !job.Ended()) {
+            if (view && !job.Ended() && !grewWhileRunning && sinceCount.elapsed() > 20) {
+                sinceCount.restart();
                 const int nodes = FileNodeCount(view->Tree());
                 grewWhileRunning = grewWhileRunning || (nodes > 0 && nodes < FileCount);
             }
