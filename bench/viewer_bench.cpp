@@ -7,8 +7,8 @@
 //                                      held down to the last match
 //   bench_viewer shot FOLDER WORD PNG [AROUND]
 //                                      searches FOLDER for WORD, opens the viewer on the
-//                                      first file and saves the window as PNG; with AROUND
-//                                      only the lines with matches and AROUND lines around
+//                                      file with the most matches and saves the window as PNG; with
+//                                      AROUND only the lines with matches and AROUND lines around
 //
 // Printed, one "name value" per line:
 //   search_ms        the search that finds the matches (not the viewer's)
@@ -159,7 +159,11 @@ int Shot(const std::string& folder, const std::string& word, const std::string& 
     search.Run(folder.back() == '/' ? folder : folder + "/", word);
     if (search.Manager.ResultCount() == 0) return 1;
     TViewerRows rows(search.Manager);
-    TFormView view(search.Manager, rows, 0);
+    int most = 0;  // the file with the most matches
+    for (int i = 1; i < search.Manager.ResultCount(); ++i) {
+        if (search.Manager.MatchCountOf(i) > search.Manager.MatchCountOf(most)) most = i;
+    }
+    TFormView view(search.Manager, rows, most);
     view.resize(1200, 760);
     view.show();
     view.RowCountChanged(search.Manager.ResultCount());

@@ -178,6 +178,9 @@ QWidget* TFormView::CreateListPanel() {
     changeDelay_->setInterval(50);
     connect(changeDelay_, &QTimer::timeout, this, [this] { TreeView1Change(); });
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { changeDelay_->start(); });
+    // Long names scroll rather than being cut (the width follows the rows in view).
+    TreeView1->header()->setStretchLastSection(false);
+    TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     auto* layout = new QVBoxLayout(Panel1);
     layout->setContentsMargins(0, 0, 0, 0);
