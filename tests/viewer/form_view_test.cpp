@@ -339,6 +339,24 @@ class FormViewTest : public QObject {
         QTRY_COMPARE(FileNodeCount(view->Tree()), FileCount);
     }
 
+    void TheChosenFontIsUsedAndKept() {
+        ViewerJob job;
+        job.Tree.Write("one.txt", "needle\n");
+        QVERIFY(job.Run(JobKind::Search, "needle"));
+        auto view = OpenOn(job, 0);
+        QFont font = view->Text().Font();
+        font.setPointSize(17);
+        view->ApplyFont(font);
+        QCOMPARE(view->Text().Font().pointSize(), 17);
+        QCOMPARE(SettingsFile->ReadInteger("Internal Viewer", "Font Size", 0), 17);
+        QCOMPARE(SettingsFile->ReadString("Internal Viewer", "Font Name", ""),
+                 font.family().toStdString());
+        // A new viewer starts with it.
+        auto next = OpenOn(job, 0);
+        QCOMPARE(next->Text().Font().pointSize(), 17);
+        QCOMPARE(next->Text().Font().family(), font.family());
+    }
+
     void OpenViewerPublishesTheWindowWhileItIsOpen() {
         ViewerJob job;
         job.Tree.Write("one.txt", "needle\n");
