@@ -4,8 +4,10 @@
 // copy, and the tree filling while a search still runs.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -18,6 +20,7 @@
 #include "tests/viewer/ViewerFixture.h"
 #include "textview/ZqCustomEdit.h"
 #include "viewer/FormView.h"
+#include "viewer/FormViewColor.h"
 
 using namespace kw;
 using kw::test::ViewerJob;
@@ -355,6 +358,36 @@ class FormViewTest : public QObject {
         auto next = OpenOn(job, 0);
         QCOMPARE(next->Text().Font().pointSize(), 17);
         QCOMPARE(next->Text().Font().family(), font.family());
+    }
+
+    // The palette dialog's OK applies its settings to the text at once; the line-number
+    // button follows the gutter.
+    void ThePaletteDialogAppliesItsChoice() {
+        ViewerJob job;
+        job.Tree.Write("one.txt", "needle\n");
+        QVERIFY(job.Run(JobKind::Search, "needle"));
+        auto view = OpenOn(job, 0);
+        QVERIFY(view->Text().Gutter().Visible());
+        QVERIFY(view->Action(acToggleLinePanel)->isChecked());
+        bool dialogSeen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TFormViewColor*>(QApplication::activeModalWidget());
+            dialogSeen = dialog != nullptr;
+            if (!dialog) return;
+            dialog->ShowLineBox()->setChecked(false);
+            dialog->DigitsBox()->setValue(8);
+            dialog->accept();
+        });
+        view->RunAction(acColor);
+        QVERIFY(dialogSeen);
+        QVERIFY(!view->Text().Gutter().Visible());
+        QCOMPARE(view->Text().Gutter().DigitCount(), 8);
+        QVERIFY(!view->Action(acToggleLinePanel)->isChecked());
+        QCOMPARE(view->Action(acToggleLinePanel)->toolTip(), QString::fromStdString(LangText(266)));
+        // The button shows the numbers again.
+        view->Action(acToggleLinePanel)->trigger();
+        QVERIFY(view->Text().Gutter().Visible());
+        QCOMPARE(view->Action(acToggleLinePanel)->toolTip(), QString::fromStdString(LangText(267)));
     }
 
     void OpenViewerPublishesTheWindowWhileItIsOpen() {
