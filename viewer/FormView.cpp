@@ -161,7 +161,7 @@ QWidget* TFormView::CreateListPanel() {
     TB_CloseList->setToolTip(LangQ(261));
     TB_CloseList->setStatusTip(LangQ(261));
     TB_CloseList->setFocusPolicy(Qt::NoFocus);
-    connect(TB_CloseList, &QToolButton::clicked, this, [this] { RunAction(acToggleList); });
+    connect(TB_CloseList, &QToolButton::clicked, this, [this] { Action(acToggleList)->trigger(); });
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 1, 1, 1);
     headerLayout->addWidget(Panel_List, 1);

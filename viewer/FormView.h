@@ -89,6 +89,7 @@ class TFormView : public QDialog {
     // For the main window's tests and for ours.
     TZqCustomEdit& Text() const { return *ZqCustomEditSrc; }
     QTreeWidget* Tree() const { return TreeView1; }
+    QToolButton* CloseListButton() const { return TB_CloseList; }
     QAction* Action(int tag) const;
     QComboBox* LinesAroundBox() const { return ComboBox_LinesAround; }
     QString PanelText(int panel) const;

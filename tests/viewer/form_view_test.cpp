@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 #include <filesystem>
@@ -161,6 +162,13 @@ class FormViewTest : public QObject {
         QCOMPARE(view->PanelText(1), QString("Ln 3, Col 1"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3, Qt::ShiftModifier);
         QCOMPARE(view->MatchIndex(), 1);
+        // The list's close button and the list button hide and show the list.
+        view->CloseListButton()->click();
+        QVERIFY(!view->Tree()->isVisible());
+        QVERIFY(!view->Action(acToggleList)->isChecked());
+        view->Action(acToggleList)->trigger();
+        QVERIFY(view->Tree()->isVisible());
+        view->Text().setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!view->isVisible());
         QCOMPARE(view->result(), int(QDialog::Rejected));
