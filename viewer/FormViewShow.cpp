@@ -107,7 +107,12 @@ void TFormView::LoadText(const TMatchList& result, int mode) {
     layout.LinesAround = LinesAround_;
     layout.BackupShown = BackupShown();
     layout.Shifted = result.Status == rsReplaced && !layout.BackupShown;
-    if (!layout.LineOnly) ZqCustomEditSrc->Lines().LoadFromFile(Q(DisplayFile_));
+    // The text comes from the same bytes as the line index, so the fragments fit the
+    // lines even when the file changes on disk meanwhile, and the file is read once.
+    if (!layout.LineOnly) {
+        ZqCustomEditSrc->Lines().LoadFromUtf8(
+            QByteArray(LineMap.Data(), static_cast<qsizetype>(LineMap.Size())));
+    }
     LayOutMatches(*ZqCustomEditSrc, LineMap, result.Items(), layout);
 }
 
