@@ -37,8 +37,10 @@
 #include "ui/DropDownButton.h"
 #include "ui/FormPrompt.h"
 #include "ui/MenuStyle.h"
+#include "ui/PaneViewerRows.h"
 #include "ui/QtDesktop.h"
 #include "ui/QtMessagePort.h"
+#include "viewer/FormView.h"
 
 namespace kw {
 
@@ -143,6 +145,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
     CreateActions();
     pane_ = new TResultsPane(*manager_, *this, this);
+    viewerRows_ = std::make_unique<TPaneViewerRows>(*manager_, *pane_);
     manager_->SetSelectedResults([this] { return pane_->SelectedResultsLastFirst(); });
     port_->SetHandler([this](const TMessage& message) { ForwardMessage(message); });
     port_->SetErrorHandler([this](std::exception_ptr error) {
@@ -321,9 +324,9 @@ void TMainForm::SetCaption() {
 
 void TMainForm::DisableLaterCommands() {
     // Their windows are not part of the program yet: they stay in the menus, disabled.
-    for (int tag : {tagEditSearch, tagEditReplace, tagEditFolders, tagEditFilters, tagAbout,
-                    tagStatistic, tagAdvancedOption, tagWhatsThis, tagHelpContents, tagViewContext,
-                    tagProperties, tagReplaceList}) {
+    for (int tag :
+         {tagEditSearch, tagEditReplace, tagEditFolders, tagEditFilters, tagAbout, tagStatistic,
+          tagAdvancedOption, tagWhatsThis, tagHelpContents, tagProperties, tagReplaceList}) {
         actions_[tag]->setEnabled(false);
     }
     // The web site and mail address are settings; without one the command has no aim.
@@ -743,10 +746,24 @@ void TMainForm::MarkCharacter(QComboBox* box, int position) {
 
 void TMainForm::UpdateResultActions(int selectedRows, int rowCount) {
     const bool selected = selectedRows > 0;
-    for (int tag : {tagRestoreSelected, tagReplaceSelect, tagGetError}) {
+    for (int tag : {tagRestoreSelected, tagReplaceSelect, tagGetError, tagViewContext}) {
         actions_[tag]->setEnabled(selected);
     }
     for (int tag : {tagRestoreAll, tagReplaceAll}) actions_[tag]->setEnabled(rowCount > 0);
+}
+
+void TMainForm::ViewCurrentRow() {
+    if (!pane_->HasSelection() || viewerWindow_) return;
+    OpenViewer(*manager_, *viewerRows_, pane_->RowCount(), pane_->CurrentRow(), this,
+               &viewerWindow_);
+}
+
+TFormView* TMainForm::Viewer() const {
+    return viewerWindow_.data();
+}
+
+void TMainForm::RowCountChanged(int rowCount) {
+    if (viewerWindow_) viewerWindow_->RowCountChanged(rowCount);
 }
 
 void TMainForm::ShowResultsMenu(const QPoint& globalPos) {

@@ -28,6 +28,8 @@ namespace kw {
 class ILogOpener;
 class IReplacePrompt;
 class TFormPrompt;
+class TFormView;
+class TPaneViewerRows;
 class TQtMessagePort;
 class TResourceLibrary;
 class TThreadManager;
@@ -73,6 +75,11 @@ class TMainForm : public QMainWindow, public TResultsHost {
     void UpdateResultActions(int selectedRows, int rowCount) override;
     void StoreFilterIndex() override;
     void ShowResultsMenu(const QPoint& globalPos) override;
+    // Opens the context viewer on the current row (View Context, double-click, Enter).
+    void ViewCurrentRow() override;
+    void RowCountChanged(int rowCount) override;
+    // The viewer while it is open, else null.
+    TFormView* Viewer() const;
 
     // ---- Parts tests and later windows reach.
     TThreadManager& Manager() const { return *manager_; }
@@ -143,6 +150,8 @@ class TMainForm : public QMainWindow, public TResultsHost {
     IReplacePrompt* prompt_ = nullptr;
     TFormPrompt* ownPrompt_ = nullptr;  // the window's own prompt (a Qt child)
     TResultsPane* pane_ = nullptr;
+    std::unique_ptr<TPaneViewerRows> viewerRows_;
+    QPointer<TFormView> viewerWindow_;
     std::map<int, QAction*> actions_;
     int defaultFilterCount_ = 0;
 

@@ -98,6 +98,9 @@ void TMainForm::RunCommand(int tag) {
             case cmdGetError:
                 ShowFileError();
                 break;
+            case cmdViewContext:
+                ViewCurrentRow();
+                break;
             case cmdLogFile:
                 OpenLogFile();
                 break;

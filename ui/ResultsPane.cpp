@@ -305,6 +305,16 @@ void TResultsPane::RefreshRow(int row) {
     model_->SetFacts(row, facts.Size, facts.LastWrite);
 }
 
+QIcon TResultsPane::RowIcon(int row) const {
+    if (row < 0 || row >= RowCount() || model_->Row(row).Icon < 0) return {};
+    return pictures_->Picture(model_->Row(row).Icon);
+}
+
+QIcon TResultsPane::RowArchiveIcon(int row) const {
+    if (row < 0 || row >= RowCount() || model_->Row(row).ArchivePicture <= 0) return {};
+    return pictures_->Picture(model_->Row(row).ArchivePicture);
+}
+
 void TResultsPane::ClearList() {
     view_->setUpdatesEnabled(false);
     model_->Clear();

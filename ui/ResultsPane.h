@@ -5,6 +5,7 @@
 // whose handler forwards every message to HandleMessage.
 #pragma once
 
+#include <QIcon>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -74,6 +75,9 @@ class TResultsPane : public QWidget {
     // the controller's result index the row stands for.
     int RowCount() const;
     int ResultOfRow(int row) const;  // -1 outside the rows
+    // The pictures row `row` shows: its file's, and for an archive member its archive's.
+    QIcon RowIcon(int row) const;
+    QIcon RowArchiveIcon(int row) const;
     bool HasSelection() const;
     int SelectedCount() const;
     std::vector<int> SelectedRows() const;     // in list order

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -23,11 +24,13 @@
 #include "foundation/TextIds.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/WindowDriving.h"
+#include "textview/ZqCustomEdit.h"
 #include "ui/CommandTable.h"
 #include "ui/DropDownButton.h"
 #include "ui/MainWindow.h"
 #include "ui/QtMessagePort.h"
 #include "ui/ResultsModel.h"
+#include "viewer/FormView.h"
 
 using namespace kw;
 using namespace kw::test;
@@ -237,6 +240,47 @@ class MainWindowTest : public QObject {
 
     // Former bug: closing the window during a search showed "The search was aborted"
     // after the window had gone, and the program stayed alive without a window.
+    // View Context, Enter and a double-click open the viewer on the selected row, with
+    // that file's matches; closing it returns to the list.
+    void TheViewerOpensOnTheSelectedRow() {
+        GuiProgramFolder program;
+        FixtureTree tree;
+        auto form = MakeForm();
+        QVERIFY(form);
+        Search(*form, tree.Folder());
+        QVERIFY(WaitForJobEnd(*form));
+        QVERIFY(!form->Action(tagViewContext)->isEnabled());  // nothing selected yet
+        const int row = RowNamed(*form, "c.txt");
+        form->Results().SetCurrentRow(row);
+        QVERIFY(form->Action(tagViewContext)->isEnabled());
+
+        const auto openAndRead = [&form](const std::function<void()>& open) {
+            std::string shown;
+            int fragments = -1;
+            QTimer::singleShot(0, form.get(), [&] {
+                // The tree thread reports the rows and the file shows after them.
+                const bool shows = QTest::qWaitFor([&form] {
+                    return form->Viewer() != nullptr && !form->Viewer()->DisplayFile().empty();
+                });
+                if (form->Viewer() == nullptr) return;
+                if (shows) {
+                    shown = form->Viewer()->DisplayFile();
+                    fragments = form->Viewer()->Text().Fragments().Count();
+                }
+                form->Viewer()->close();
+            });
+            open();
+            return std::make_pair(shown, fragments);
+        };
+        const auto expected = std::make_pair(tree.File("sub/c.txt"), 2);
+        QCOMPARE(openAndRead([&] { form->Action(tagViewContext)->trigger(); }), expected);
+        QVERIFY(form->Viewer() == nullptr);
+        QCOMPARE(openAndRead([&] { QTest::keyClick(form->Results().View(), Qt::Key_Return); }),
+                 expected);
+        QTableView* view = form->Results().View();
+        QCOMPARE(openAndRead([&] { emit view->doubleClicked(view->currentIndex()); }), expected);
+    }
+
     void ClosingDuringAJobStopsItWithoutABox() {
         GuiProgramFolder program;
         FixtureTree tree;
