@@ -2,6 +2,7 @@
 // bindings, and a command runs inside one batch. Only movement, selection, scrolling,
 // copy and mode commands act; the editing commands pass through and change nothing.
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 
 #include "textview/ZqCustomEdit.h"
@@ -9,6 +10,10 @@
 namespace kw {
 
 void TZqCustomEdit::keyPressEvent(QKeyEvent* event) {
+    if (LeftToTheDialog(*event)) {
+        event->ignore();
+        return;
+    }
     const TZqVirtualKey key = VirtualKeyFromQt(event->key(), event->modifiers());
     const TZqEditorCommand command =
         key.Key == 0 ? ecNone : keyToCommand_.KeyToCommand(keystrokes_, key.Key, key.Shift);
@@ -24,12 +29,26 @@ void TZqCustomEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const QString text = event->text();
-    if (!text.isEmpty() && !text[0].isNull() && !(event->modifiers() & Qt::ControlModifier)) {
+    // Escape, Enter and the other control keys carry a character too, but they belong
+    // to the window around the control (a dialog's Cancel and default buttons).
+    const bool control = !text.isEmpty() && text[0] != '\t' &&
+                         (text[0].unicode() < 0x20 || text[0].unicode() == 0x7F);
+    if (!text.isEmpty() && !text[0].isNull() && !control &&
+        !(event->modifiers() & Qt::ControlModifier)) {
         for (QChar ch : text) RunCommand(ecChar, ch, nullptr);
         event->accept();
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+// In a dialog Enter and Escape are its default and Cancel buttons, as for the edit
+// boxes of any dialog: the control wants arrows, characters and (when asked) Tab only.
+bool TZqCustomEdit::LeftToTheDialog(const QKeyEvent& event) const {
+    const int key = event.key();
+    const bool dialogKey = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+    const auto modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    return dialogKey && modifiers == Qt::NoModifier && qobject_cast<QDialog*>(window()) != nullptr;
 }
 
 bool TZqCustomEdit::focusNextPrevChild(bool next) {

@@ -128,7 +128,6 @@ void TFormView::CreateControls() {
     edit.Gutter().SetVisible(true);
     edit.SetScrollInfoFmt(LangQ(277));
     edit.OnCaretChange = [this](TZqCustomEdit&) { UpdateCaretPanel(); };
-    edit.installEventFilter(this);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->addWidget(CreateListPanel());
@@ -289,19 +288,6 @@ bool TFormView::event(QEvent* event) {
         return true;
     }
     return QDialog::event(event);
-}
-
-// The text view takes every key with a text as a typed character, Escape ("\x1b")
-// included, so Escape would never reach the window to close it.
-bool TFormView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ZqCustomEditSrc && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-            reject();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFormView::customEvent(QEvent* event) {

@@ -104,7 +104,6 @@ class TFormView : public QDialog {
 
   protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void customEvent(QEvent* event) override;
 
   private:

@@ -2,8 +2,10 @@
 // offscreen: key bindings to commands, command hooks, page and wheel scrolling, the
 // scaled scroll bar, clicks and drag-selecting past the edge.
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -72,6 +74,33 @@ class ViewCommandsTest : public QObject {
         QVERIFY(!view.HasSelection());
         QTest::keyClick(&view, Qt::Key_Insert);
         QVERIFY(!view.InsertMode());
+    }
+
+    // Escape and Enter belong to the dialog around a view: its Cancel and its default
+    // button. Typed letters stay with the view.
+    void EscapeAndEnterReachTheDialog() {
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+            QDialog dialog;
+            auto* view = new TZqCustomEdit(&dialog);
+            auto* ok = new QPushButton("OK", &dialog);
+            ok->setDefault(true);
+            QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            view->setFocus();
+            std::vector<QChar> typed;
+            view->OnProcessCommand = [&typed](TZqCustomEdit&, TZqEditorCommand& command, QChar& ch,
+                                              void*) {
+                if (command == ecChar) typed.push_back(ch);
+            };
+            QTest::keyClick(view, Qt::Key_A);
+            QVERIFY(dialog.isVisible());
+            QTest::keyClick(view, key);
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.result(),
+                     key == Qt::Key_Escape ? int(QDialog::Rejected) : int(QDialog::Accepted));
+            QCOMPARE(typed, std::vector<QChar>{QChar('a')});
+        }
     }
 
     void CopyWithoutSelectionLeavesTheClipboard() {
