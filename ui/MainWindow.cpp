@@ -716,6 +716,14 @@ void TMainForm::SaveSession() {
 void TMainForm::SetJobRunning(bool running) {
     actions_[tagSearch]->setEnabled(!running);
     actions_[tagReplace]->setEnabled(!running);
+    UpdateViewAction();
+}
+
+// The viewer reads the results' matches and states as they stand; a replace rewrites
+// them, so the viewer opens while nothing runs or a search only adds results.
+void TMainForm::UpdateViewAction() {
+    const bool replacing = manager_->IsBusy() && manager_->JobKind != JobKind::Search;
+    actions_[tagViewContext]->setEnabled(pane_->HasSelection() && !replacing);
 }
 
 void TMainForm::ShowInputError(int position, bool inSearchText) {
@@ -746,14 +754,16 @@ void TMainForm::MarkCharacter(QComboBox* box, int position) {
 
 void TMainForm::UpdateResultActions(int selectedRows, int rowCount) {
     const bool selected = selectedRows > 0;
-    for (int tag : {tagRestoreSelected, tagReplaceSelect, tagGetError, tagViewContext}) {
+    for (int tag : {tagRestoreSelected, tagReplaceSelect, tagGetError}) {
         actions_[tag]->setEnabled(selected);
     }
+    UpdateViewAction();
     for (int tag : {tagRestoreAll, tagReplaceAll}) actions_[tag]->setEnabled(rowCount > 0);
 }
 
 void TMainForm::ViewCurrentRow() {
-    if (!pane_->HasSelection() || viewerWindow_) return;
+    // Enter and a double-click come here as View Context does, so they follow its state.
+    if (!actions_[tagViewContext]->isEnabled() || viewerWindow_) return;
     OpenViewer(*manager_, *viewerRows_, pane_->RowCount(), pane_->CurrentRow(), this,
                &viewerWindow_);
 }

@@ -52,6 +52,7 @@ class TMainForm : public QMainWindow, public TResultsHost {
 
     // ---- The controller's two callbacks.
     void SetJobRunning(bool running);
+    void UpdateViewAction();
     void ShowInputError(int position, bool inSearchText);
     void UpdateRelativeFolderHint();
     void MarkCharacter(QComboBox* box, int position);

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "engine/replace/ReplaceWorker.h"
@@ -12,6 +13,7 @@
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/WindowDriving.h"
 #include "textview/ZqCustomEdit.h"
+#include "ui/CommandTable.h"
 #include "ui/FormPrompt.h"
 
 using namespace kw;
@@ -41,12 +43,14 @@ class PromptAnswerer : public QObject {
         timer_.start();
     }
     std::vector<QString> Titles;
+    std::function<void()> OnQuestion;  // runs while each question shows
 
   private:
     void Step() {
         if (!prompt_.isVisible() || answers_.empty() || busy_) return;
         busy_ = true;  // a second question runs a nested loop of its own
         Titles.push_back(prompt_.windowTitle());
+        if (OnQuestion) OnQuestion();
         const int answer = answers_.front();
         answers_.pop_front();
         prompt_.Button(answer)->click();
@@ -199,10 +203,17 @@ class ReplacePromptTest : public QObject {
         QVERIFY(WaitForJobEnd(*form));
         Type(form->ReplaceBox(), "y");
         PromptAnswerer answerer(form->Prompt(), script.Answers);
+        bool viewerOffered = false;  // the viewer stays shut while a replace runs
+        answerer.OnQuestion = [&] {
+            viewerOffered = viewerOffered || form->Action(tagViewContext)->isEnabled();
+        };
+        form->Results().SetCurrentRow(0);
         QTest::keyClick(form.get(), Qt::Key_F7);
         QVERIFY(WaitForJobEnd(*form));
 
         QCOMPARE(int(answerer.Titles.size()), script.Questions);
+        QVERIFY(!viewerOffered);
+        QVERIFY(form->Action(tagViewContext)->isEnabled());
         // The first file asked about comes first in the expectations.
         const bool aFirst = answerer.Titles.front().contains("a.txt");
         std::vector<std::string> order = {"a.txt", "b.txt"};
