@@ -2,11 +2,10 @@
 // %s a text, %d an integer (%.4d zero-padded), %x hexadecimal, %n and %.0n a number
 // with thousands separators (two decimals unless a precision is given), %f fixed-point,
 // %% a percent sign, %[one|other] the word form that suits the value before it
-// ("%d %[file|files]": "1 file", "0 files"). A placeholder may carry an index ("%1:s"), "-" for left
-// alignment and a width ("%5d"). A placeholder without a value stays as written; one
-// with a value of another kind is formatted from what is there; it never throws.
-// Separators come from the user's locale (LC_ALL / LC_NUMERIC / LANG), read once.
-// Thread safety: any thread.
+// ("%d %[file|files]": "1 file", "0 files"). A placeholder may carry an index ("%1:s"), "-" for
+// left alignment and a width ("%5d"). A placeholder without a value stays as written; one with a
+// value of another kind is formatted from what is there; it never throws. Separators come from the
+// user's locale (LC_ALL / LC_NUMERIC / LANG), read once. Thread safety: any thread.
 #pragma once
 
 #include <cstdint>
