@@ -193,6 +193,7 @@ void TThreadManager::CommitJob(TPreparedJob& job) {
     {
         std::lock_guard visits(visitLock_);
         for (auto& met : visited_) met.clear();
+        visitedPaths_.clear();
     }
     fileQueue_.clear();
     FolderCount = static_cast<int>(job.Folders.size());
@@ -325,6 +326,11 @@ bool TThreadManager::FirstVisit(TVisit role, const std::string& path) {
 bool TThreadManager::FirstVisit(TVisit role, const TFileId& id) {
     std::lock_guard lock(visitLock_);
     return visited_[static_cast<size_t>(role)].insert(id).second;
+}
+
+bool TThreadManager::FirstVisitOfPath(const std::string& path) {
+    std::lock_guard lock(visitLock_);
+    return visitedPaths_.insert(path).second;
 }
 
 void TThreadManager::AddArchives(const std::vector<std::string>& paths) {

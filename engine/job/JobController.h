@@ -139,6 +139,10 @@ class TThreadManager {
     enum class TVisit : uint8_t { Folder, File, Archive };
     bool FirstVisit(TVisit role, const std::string& path);
     bool FirstVisit(TVisit role, const TFileId& id);
+    // Worker thread: whether no file of this job was met under the resolved path `path`
+    // yet. A replace gives a file a new identity, so while a job replaces as it goes,
+    // a second path to a file already replaced is known by where it leads.
+    bool FirstVisitOfPath(const std::string& path);
     // Worker thread, takes the archive lock: whether `path` is in this job's archive list, so
     // its members are searched and its own bytes must not be rewritten.
     bool IsListedArchive(const std::string& path) const;
@@ -304,6 +308,7 @@ class TThreadManager {
     TJobFilter filter_;
     std::mutex visitLock_;  // the identities met by this job, one set per role
     std::array<std::unordered_set<TFileId, TFileIdHash>, 3> visited_;
+    std::unordered_set<std::string> visitedPaths_;
     mutable std::mutex optionsLock_;
     TFilterOptions filterOptions_;
 

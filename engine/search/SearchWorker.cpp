@@ -3,6 +3,7 @@
 
 #include "engine/search/SearchWorker.h"
 
+#include <filesystem>
 #include <iterator>
 
 #include "engine/job/JobMessages.h"
@@ -120,7 +121,14 @@ std::string TThreadMatch::ShownName() const {
 
 bool TThreadMatch::IsFirstVisit() {
     const TFileId& id = Map.FileView().Id();
-    return id == TFileId{} || Manager->FirstVisit(TThreadManager::TVisit::File, id);
+    const bool firstById = id == TFileId{} || Manager->FirstVisit(TThreadManager::TVisit::File, id);
+    if (Manager->JobKind != JobKind::NewReplace) return firstById;
+    // A file this job has replaced already has a new identity; through a link or a
+    // repeated folder it is still the same resolved path.
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(CurrentName, error);
+    const bool firstByPath = error || Manager->FirstVisitOfPath(resolved.string());
+    return firstById && firstByPath;
 }
 
 // The facts GetFileInfo would give for the file in view: a link's target was opened,
