@@ -120,7 +120,10 @@ class TJobHarness {
         manager_.RunJob(folders, filter, find, replace);
     }
     void Drain() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // A hang guard, not a timing: a job ends in well under a second in a normal
+        // build, but a runaway expression under ThreadSanitizer on a busy machine takes
+        // its whole work budget at a tenth of the speed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (EndsOfJob() == 0 && std::chrono::steady_clock::now() < deadline) {
             port_.WaitAndProcess(std::chrono::milliseconds(20));
             ASSERT_LE(manager_.FilterWorkers(), manager_.MaxFilterWorkers());

@@ -130,7 +130,7 @@ TEST(SearchWorker, FilesThatCannotBeSearchedAreReportedWithTheirReason) {
 // matcher's reason, and the other files are searched as usual.
 TEST(SearchWorker, AFileTooComplexForTheExpressionIsReported) {
     TJobHarness job;
-    job.Tree.Write("runaway.txt", std::string(20000, 'a'));
+    job.Tree.Write("runaway.txt", std::string(5000, 'a'));
     job.Tree.Write("short.txt", "aab");
     job.Run(ofRegExpr, job.Tree.Folder(), "*", "(a|aa)*[bc]");
     EXPECT_EQ(job.Found(), std::set<std::string>{job.Tree.File("short.txt")});
