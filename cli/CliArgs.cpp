@@ -32,6 +32,23 @@ void SetArchiveKinds(const std::string& kinds, TCliArgs& parsed) {
     parsed.Flags |= ofSearchArchives | ofReportArchiveErrors;
 }
 
+void SetSearchWorkers(std::string_view value, TCliArgs& parsed) {
+    int workers = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9' || workers > MaxCliSearchWorkers) {
+            workers = 0;
+            break;
+        }
+        workers = workers * 10 + (c - '0');
+    }
+    if (workers < 1 || workers > MaxCliSearchWorkers) {
+        throw ECliUsage("option -j needs a number of search workers from 1 to " +
+                        std::to_string(MaxCliSearchWorkers) + ", not \"" + std::string(value) +
+                        "\"");
+    }
+    parsed.SearchWorkers = workers;
+}
+
 uint32_t ShortFlag(char letter) {
     switch (letter) {
         case 'c':
@@ -47,9 +64,9 @@ uint32_t ShortFlag(char letter) {
     }
 }
 
-// "-cwr": every letter must be a flag. "-z KINDS" takes the rest of its argument
-// ("-rzzip") or else the next one ("-rz zip"). "-h" stands alone. Returns whether the
-// next argument was taken.
+// "-cwr": every letter must be a flag. "-z KINDS" and "-j N" take the rest of their
+// argument ("-rzzip", "-j4") or else the next one ("-rz zip", "-j 4"). "-h" stands alone. Returns
+// whether the next argument was taken.
 bool ParseShortFlags(std::string_view arg, const std::string* next, TCliArgs& parsed) {
     if (arg == "-h") {
         parsed.Help = true;
@@ -64,6 +81,15 @@ bool ParseShortFlags(std::string_view arg, const std::string* next, TCliArgs& pa
             }
             if (next == nullptr) throw ECliUsage("option -z needs the archive kinds (zip,rar,ace)");
             SetArchiveKinds(*next, parsed);
+            return true;
+        }
+        if (letter == 'j') {
+            if (i + 1 < arg.size()) {
+                SetSearchWorkers(arg.substr(i + 1), parsed);
+                return false;
+            }
+            if (next == nullptr) throw ECliUsage("option -j needs a number of search workers");
+            SetSearchWorkers(*next, parsed);
             return true;
         }
         if (letter == '0') {
@@ -136,6 +162,14 @@ TCliArgs ParseCliArgs(const std::vector<std::string>& args) {
         } else if (arg == "--replace" || arg.starts_with("--replace=")) {
             const std::string* next = i + 1 < args.size() ? &args[i + 1] : nullptr;
             if (ParseReplace(arg, next, parsed)) ++i;
+        } else if (arg == "--jobs" || arg.starts_with("--jobs=")) {
+            if (const size_t eq = arg.find('='); eq != std::string::npos) {
+                SetSearchWorkers(std::string_view(arg).substr(eq + 1), parsed);
+            } else if (i + 1 < args.size()) {
+                SetSearchWorkers(args[++i], parsed);
+            } else {
+                throw ECliUsage("option --jobs needs a number of search workers");
+            }
         } else if (arg == "--password-file" || arg.starts_with("--password-file=")) {
             const std::string* next = i + 1 < args.size() ? &args[i + 1] : nullptr;
             if (ParsePasswordFile(arg, next, parsed)) ++i;
@@ -200,6 +234,8 @@ std::string CliUsage() {
            "  --password-file FILE  archive passwords to offer, one per line; without it\n"
            "             a password is asked on the terminal (not shown), and an\n"
            "             encrypted member is skipped when there is no terminal\n"
+           "  -j N, --jobs N  search with N workers at once (default: one per processor);\n"
+           "             the output is the same for every N\n"
            "  --         end of options\n"
            "output: PATH<TAB>HITS per file with matches; with --replace PATH<TAB>HITS<TAB>STATUS,\n"
            "        STATUS  0 left as it is: an archive member, or an archive searched inside\n"

@@ -31,7 +31,10 @@ struct TCliArgs {
     std::string ReplaceText;    // its replacement (may be empty)
     uint32_t ArchiveKinds = 0;  // -z: bit 0 ZIP, bit 1 RAR, bit 2 ACE (as Options.ArchiveKinds)
     std::string PasswordFile;   // --password-file: archive passwords, one per line
+    int SearchWorkers = 0;      // -j: search workers at once; 0 for one per processor
 };
+
+inline constexpr int MaxCliSearchWorkers = 256;  // as the window's setting allows
 
 // `args` without the program name. Raises ECliUsage.
 TCliArgs ParseCliArgs(const std::vector<std::string>& args);

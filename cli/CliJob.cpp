@@ -279,6 +279,7 @@ int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
     });
     manager.JobKind = args.Replace ? JobKind::NewReplace : JobKind::Search;
     manager.JobFlags = args.Flags;
+    manager.SearchWorkers = args.SearchWorkers;
     // No prompt: a replacing job never asks (ofPromptReplace is never set here).
     UseReplaceWorker(manager, nullptr);
     try {

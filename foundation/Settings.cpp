@@ -73,6 +73,12 @@ void DoneSettings() {
     HistoryLimit = DefaultHistoryLimit;
 }
 
+int SearchWorkersSetting() {
+    if (!SettingsFile) return 0;
+    const int workers = SettingsFile->ReadInteger("Option", "Search Workers", 0);
+    return workers >= 0 && workers <= MaxSearchWorkers ? workers : 0;
+}
+
 void OpenLanguageFile(const std::string& fileName) {
     LanguagePath = ProgramFolder + "lang/" + (fileName.empty() ? DefaultLanguageFile : fileName);
     SetLanguageFile(std::make_unique<TIniFile>(LanguagePath));

@@ -34,6 +34,12 @@ void DoneSettings();
 constexpr int DefaultHistoryLimit = 50;
 inline constexpr const char* DefaultLanguageFile = "langeng.ini";
 
+// How many search workers a job may run at once: "Search Workers" under "Option" in the
+// settings, from 0 to MaxSearchWorkers; 0 (the default, and for a value out of range)
+// means one per processor.
+int SearchWorkersSetting();
+constexpr int MaxSearchWorkers = 256;
+
 // Held exclusively while LanguageFile is replaced, shared while it is read.
 std::shared_mutex& LanguageFileLock();
 

@@ -16,19 +16,32 @@ void TQueueMessagePort::SetHandler(THandler handler) {
 }
 
 void TQueueMessagePort::Enqueue(TItem item) {
-    const bool wake = item.Sync != nullptr || batchInterval_.count() == 0;
+    const bool synchronised = item.Sync != nullptr;
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(item));
     }
-    if (wake) queued_.notify_all();
-    // Only after the item is in the queue: a drain that has already begun then either
-    // sees the item or a new wake-up follows it.
+    Wake(synchronised);
+}
+
+// Only after the items are in the queue: a drain that has already begun then either
+// sees them or a new wake-up follows them.
+void TQueueMessagePort::Wake(bool synchronised) {
+    if (synchronised || batchInterval_.count() == 0) queued_.notify_all();
     if (wakeUp_) wakeUp_();
 }
 
 void TQueueMessagePort::Post(TMessage message) {
     Enqueue(TItem{std::move(message), nullptr});
+}
+
+void TQueueMessagePort::PostBatch(std::vector<TMessage> messages) {
+    if (messages.empty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        for (TMessage& message : messages) queue_.push_back(TItem{std::move(message), nullptr});
+    }
+    Wake(false);
 }
 
 void TQueueMessagePort::Send(TMessage message) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace kw {
 
@@ -32,6 +33,11 @@ class IMessagePort {
     virtual ~IMessagePort() = default;
     // Any thread: queue for the main thread and return at once.
     virtual void Post(TMessage message) = 0;
+    // Any thread: queue several messages in their order at once, as one arrival: one
+    // lock and one wake-up for all of them.
+    virtual void PostBatch(std::vector<TMessage> messages) {
+        for (TMessage& message : messages) Post(std::move(message));
+    }
     // Main thread: handle the message now.
     virtual void Send(TMessage message) = 0;
     // Any thread: run `call` on the main thread; a worker waits until it has run.
@@ -58,6 +64,7 @@ class TQueueMessagePort : public IMessagePort {
     void SetHandler(THandler handler);
 
     void Post(TMessage message) override;
+    void PostBatch(std::vector<TMessage> messages) override;
     // From a worker this waits like Synchronize until the main thread has handled it.
     void Send(TMessage message) override;
     void Synchronize(const std::function<void()>& call) override;
@@ -100,6 +107,7 @@ class TQueueMessagePort : public IMessagePort {
     void Handle(TItem& item);
     void Complete(TSyncCall& sync, std::exception_ptr error);
     void Enqueue(TItem item);
+    void Wake(bool synchronised);
     bool Process(std::optional<std::chrono::steady_clock::time_point> deadline);
 
     const std::thread::id mainThread_;

@@ -12,8 +12,12 @@
 #include <windows.h>
 #else
 #include <pthread.h>
+#include <sched.h>
+
 #include <climits>
 #endif
+
+#include <thread>
 
 namespace kw {
 
@@ -117,5 +121,22 @@ void TThread::Join() {
 }
 
 #endif
+
+int UsableProcessorCount() {
+#ifdef _WIN32
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        int count = 0;
+        for (; process != 0; process &= process - 1) ++count;
+        return count;
+    }
+#else
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+    const unsigned all = std::thread::hardware_concurrency();
+    return all > 0 ? static_cast<int>(all) : 1;
+}
 
 }  // namespace kw

@@ -35,4 +35,8 @@ class TThread {
 #endif
 };
 
+// The processors this process may run on: those of its affinity mask (so `taskset -c 0`
+// gives 1), at least 1.
+int UsableProcessorCount();
+
 }  // namespace kw

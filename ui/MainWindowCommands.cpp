@@ -152,6 +152,7 @@ void TMainForm::StartJob(int code) {
     if (searchText.empty()) throw Exception(LangText(TextSearchTextEmpty));
     if (!ConfirmJob(code)) return;
     manager_->JobFlags = Options.Flags;
+    manager_->SearchWorkers = SearchWorkersSetting();
     const std::string filter = TextOf(ComboBox_Filter);
     manager_->RunJob(Trimmed(TextOf(ComboBox_Path)), IsBlank(filter) ? std::string() : filter,
                      searchText, TextOf(ComboBox_ReplaceStr));

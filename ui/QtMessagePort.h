@@ -38,6 +38,9 @@ class TQtMessagePort : public QObject, public IMessagePort {
     }
 
     void Post(TMessage message) override { queue_.Post(std::move(message)); }
+    void PostBatch(std::vector<TMessage> messages) override {
+        queue_.PostBatch(std::move(messages));
+    }
     // From a worker this waits like Synchronize until the main thread has handled it.
     void Send(TMessage message) override { queue_.Send(std::move(message)); }
     void Synchronize(const std::function<void()>& call) override { queue_.Synchronize(call); }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include "engine/archive/ArchiveWorker.h"
 #include "engine/archive/MemberExtract.h"
@@ -17,6 +18,7 @@
 #include "foundation/LangText.h"
 #include "foundation/TextIds.h"
 #include "platform/TempFiles.h"
+#include "platform/Thread.h"
 
 namespace kw {
 
@@ -196,6 +198,11 @@ void TThreadManager::CommitJob(TPreparedJob& job) {
         visitedPaths_.clear();
     }
     fileQueue_.clear();
+    nextSequence_ = 0;
+    nextMemberTicket_ = 0;
+    searchWorkerLimit_ = SearchWorkerLimit();
+    outcomes_.Reset();
+    memberTurns_.Reset();
     FolderCount = static_cast<int>(job.Folders.size());
     BaseFolder.clear();
     if (FolderCount == 1) {
@@ -223,7 +230,7 @@ void TThreadManager::CommitJob(TPreparedJob& job) {
 }
 
 bool TThreadManager::IsBusy() const {
-    return matchWorker_ || replaceWorker_ || zipWorker_ || filterWorkers_ > 0;
+    return !matchWorkers_.empty() || replaceWorker_ || zipWorker_ || filterWorkers_ > 0;
 }
 
 void TThreadManager::AbortAndWait() {
@@ -276,11 +283,33 @@ void TThreadManager::StartFilterWorker(const std::string& folder) {
         filterThreads_.pop_back();
         --filterWorkers_;
     }
+    CountProducers();
 }
 
-void TThreadManager::StartMatchWorker() {
-    matchWorker_ = std::make_unique<TThreadMatch>(*this);
-    if (!Launch(*matchWorker_)) matchWorker_.reset();
+int TThreadManager::SearchWorkerLimit() const {
+    return SearchWorkers > 0 ? SearchWorkers : UsableProcessorCount();
+}
+
+// One worker more only while the queue holds more files than there are workers: a
+// worker that waits for files takes the next ones itself.
+void TThreadManager::StartMatchWorkers() {
+    const size_t queued = FileQueueCount();
+    while (!Aborted && static_cast<int>(matchWorkers_.size()) < searchWorkerLimit_ &&
+           matchWorkers_.size() < queued) {
+        matchWorkers_.push_back(std::make_unique<TThreadMatch>(*this));
+        if (!Launch(*matchWorkers_.back())) {
+            matchWorkers_.pop_back();
+            return;
+        }
+    }
+}
+
+void TThreadManager::CountProducers() {
+    {
+        std::lock_guard lock(queueLock_);
+        producers_ = filterWorkers_ + (zipWorker_ ? 1 : 0);
+    }
+    filesQueued_.notify_all();
 }
 
 void TThreadManager::StartReplaceWorker() {
@@ -307,7 +336,8 @@ void TThreadManager::AddFiles(const std::vector<std::string>& lines) {
         std::lock_guard lock(queueLock_);
         fileQueue_.insert(fileQueue_.end(), lines.begin(), lines.end());
     }
-    if (!matchWorker_) StartMatchWorker();
+    filesQueued_.notify_all();
+    StartMatchWorkers();
 }
 
 bool TThreadManager::IsListedArchive(const std::string& path) const {
@@ -346,6 +376,7 @@ void TThreadManager::StartZipWorker() {
     if (!zipFactory_) return;
     zipWorker_ = zipFactory_(*this);
     if (zipWorker_ && !Launch(*zipWorker_)) zipWorker_.reset();
+    CountProducers();
 }
 
 std::string TThreadManager::AskPassword(const std::string& member, const std::string& archivePath) {
@@ -369,14 +400,77 @@ std::string TThreadManager::PopFolder() {
     return folder;
 }
 
-TZipFileRec TThreadManager::PopFile() {
-    std::lock_guard lock(queueLock_);
-    while (!fileQueue_.empty()) {
+std::vector<TThreadManager::TQueuedFile> TThreadManager::TakeFiles() {
+    std::unique_lock lock(queueLock_);
+    // The stop flag is raised without the queue lock, so it is looked at every few
+    // milliseconds rather than waited for.
+    while (fileQueue_.empty() && producers_ > 0 && !Aborted) {
+        filesQueued_.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    std::vector<TQueuedFile> taken;
+    if (Aborted) return taken;
+    // A few at a time, fewer as the queue runs low, so that no worker holds back files
+    // while another one has run out.
+    const size_t share = fileQueue_.size() / (2 * static_cast<size_t>(searchWorkerLimit_));
+    const size_t batch = std::clamp<size_t>(share, 1, 32);
+    while (!fileQueue_.empty() && taken.size() < batch) {
         std::optional<TZipFileRec> entry = TZipFileRec::FromQueueLine(fileQueue_.front());
         fileQueue_.pop_front();
-        if (entry) return *entry;
+        if (!entry) continue;
+        TQueuedFile file{std::move(*entry), nextSequence_++, 0};
+        if (file.Entry.ArcIndex >= 0) file.MemberTicket = nextMemberTicket_++;
+        taken.push_back(std::move(file));
     }
-    return {};
+    return taken;
+}
+
+void TThreadManager::Deliver(TFileOutcome outcome) {
+    outcomes_.Deliver(std::move(outcome),
+                      [this](std::vector<TFileOutcome>& inOrder) { HandOverInOrder(inOrder); });
+}
+
+// Runs on one search worker at a time, for outcomes in queue order. The found files'
+// messages go out together, after their lists are in the results.
+void TThreadManager::HandOverInOrder(std::vector<TFileOutcome>& outcomes) {
+    std::vector<TMessage> messages;
+    bool replaceable = false;
+    for (TFileOutcome& outcome : outcomes) {
+        if (!outcome.IsMember && !IsFirstMeeting(outcome)) continue;
+        if (outcome.Searched) ++filesSearched_;
+        if (!outcome.SkippedReason.empty()) {
+            const int index =
+                RecordSkipped(std::move(outcome.ShownName), std::move(outcome.SkippedReason));
+            messages.push_back(TMessage{WM_FILE_SKIPPED, index, 0, {}});
+        }
+        if (!outcome.Found) continue;
+        const int index = AddResult(std::move(outcome.Found));
+        messages.push_back(TMessage{WM_FILE_FOUND, index, outcome.IsMember ? 1 : 0,
+                                    std::move(outcome.MemberCopy)});
+        replaceable = replaceable || !outcome.IsMember;
+    }
+    port_.PostBatch(std::move(messages));
+    if (replaceable && JobKind != kw::JobKind::Search && !Aborted) {
+        port_.Synchronize([this] { StartReplaceWorker(); });
+    }
+}
+
+// A file reached again through a link or a repeated folder is searched once. A file this
+// job has replaced already has a new identity; through a link or a repeated folder it is
+// still the same resolved path.
+bool TThreadManager::IsFirstMeeting(const TFileOutcome& outcome) {
+    const bool firstById = outcome.Id == TFileId{} || FirstVisit(TVisit::File, outcome.Id);
+    if (JobKind != kw::JobKind::NewReplace) return firstById;
+    const bool firstByPath = outcome.ResolvedPath.empty() || FirstVisitOfPath(outcome.ResolvedPath);
+    return firstById && firstByPath;
+}
+
+void TThreadManager::CompileExprFor(TRegExpr& expr) const {
+    for (int index = 1; index <= 6; ++index) {
+        expr.SetModifierByIndex(index, expr_.ModifierByIndex(index));
+    }
+    expr.SetExpressionText(expr_.ExpressionText());
+    expr.CompileExpression();
+    expr.SetAbortFlag(&Aborted);
 }
 
 bool TThreadManager::Handed(int i) const {
@@ -445,8 +539,13 @@ std::string TThreadManager::ExtractMember(const TZipFileRec& entry) {
 
 std::pair<std::unique_ptr<TKWThread>, TThreadManager::TEndStep> TThreadManager::TakeWorker(
     TKWThread* worker) {
-    if (matchWorker_.get() == worker)
-        return {std::move(matchWorker_), &TThreadManager::MatchWorkerEnded};
+    auto match = std::find_if(matchWorkers_.begin(), matchWorkers_.end(),
+                              [worker](const auto& owned) { return owned.get() == worker; });
+    if (match != matchWorkers_.end()) {
+        std::unique_ptr<TKWThread> owned = std::move(*match);
+        matchWorkers_.erase(match);
+        return {std::move(owned), &TThreadManager::MatchWorkerEnded};
+    }
     if (replaceWorker_.get() == worker) {
         return {std::move(replaceWorker_), &TThreadManager::ReplaceWorkerEnded};
     }
@@ -480,17 +579,28 @@ void TThreadManager::WorkerEnded(TKWThread* worker) {
 
 void TThreadManager::FilterWorkerEnded() {
     --filterWorkers_;
+    CountProducers();
 }
 
-// A search worker that found the queue empty may still have been counted as running
+// A search worker that found nothing more to come may still have been counted as running
 // when the next batch arrived; that batch must not wait for a batch that never comes.
 void TThreadManager::MatchWorkerEnded() {
+    if (!matchWorkers_.empty()) return;
+    // The unpacker lives as long as the search workers that use it.
     if (unpacker_) {
-        // The unpacker lives as long as the search worker that uses it.
         std::lock_guard lock(archiveLock_);
         unpacker_->Forget();
     }
-    if (!Aborted && FileQueueCount() > 0) StartMatchWorker();
+    DropLeftovers();
+    if (!Aborted && FileQueueCount() > 0) StartMatchWorkers();
+}
+
+// Outcomes stranded behind a file that a failed worker never delivered: their member
+// copies are deleted, as nobody will take them.
+void TThreadManager::DropLeftovers() {
+    for (const TFileOutcome& outcome : outcomes_.TakeLeftovers()) {
+        if (!outcome.MemberCopy.empty()) TryDeleteFile(outcome.MemberCopy);
+    }
 }
 
 // Likewise a file found while the replace worker was ending is still replaced.
@@ -502,6 +612,7 @@ void TThreadManager::ReplaceWorkerEnded() {
 // Archives added while the archive worker was ending are examined by a new one.
 void TThreadManager::ZipWorkerEnded() {
     if (!Aborted && HasUnexaminedArchive()) StartZipWorker();
+    CountProducers();
 }
 
 bool TThreadManager::HasUnexaminedArchive() const {
@@ -603,13 +714,14 @@ void TThreadManager::CountBackups(int delta) {
 }
 
 void TThreadManager::ReportSkipped(std::string path, std::string reason) {
-    int index;
-    {
-        std::lock_guard lock(skippedLock_);
-        index = static_cast<int>(skipped_.size());
-        skipped_.push_back({std::move(path), std::move(reason)});
-    }
+    const int index = RecordSkipped(std::move(path), std::move(reason));
     port_.Post(TMessage{WM_FILE_SKIPPED, index, 0, {}});
+}
+
+int TThreadManager::RecordSkipped(std::string path, std::string reason) {
+    std::lock_guard lock(skippedLock_);
+    skipped_.push_back({std::move(path), std::move(reason)});
+    return static_cast<int>(skipped_.size()) - 1;
 }
 
 TThreadManager::TSkippedFile TThreadManager::SkippedFile(int index) const {

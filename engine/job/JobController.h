@@ -1,7 +1,7 @@
 // The job controller (TThreadManager). It turns a job's four texts into masks,
-// folders and a pattern, starts the enumeration and search workers (TKWThread,
-// Worker.h), owns the queues between them and the results, and tells the main
-// thread what happens through the message port (JobMessages.h).
+// folders and a pattern, starts the enumeration, search, archive and replace workers
+// (TKWThread, Worker.h), owns the queues between them and the results, and tells the
+// main thread what happens through the message port (JobMessages.h).
 //
 // How a front end runs a search:
 //   TQueueMessagePort port;  port.SetHandler(handler);
@@ -12,6 +12,17 @@
 //   the handler reads manager.GetResult(wParam) on WM_FILE_FOUND and calls
 //   manager.TakeStatusText() on WM_STATUS_TEXT.
 //
+// Several search workers (SearchWorkers, one per usable processor by default) take
+// files from the one file queue, a few at a time, each numbered in queue order. What a
+// file came to waits in a TOutcomeOrder until every file queued before it has been
+// handed on, so results, skip reports and their messages come in queue order, exactly
+// as one worker would give them: the result list, the log and kwcli's output do not
+// depend on the number of workers. Whether a file was met before under another path is
+// decided there too, in queue order. Archive members are extracted in queue order
+// (TMemberTurns) and searched in parallel. A search worker that finds the queue empty
+// waits while folders are still listed or archives examined, and ends when nothing more
+// can come.
+//
 // Threads: every member is for the main thread (the one that drains the port),
 // except those marked "worker thread". Workers reach the controller's main-thread
 // members only through the port's Synchronize.
@@ -19,6 +30,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -33,8 +45,10 @@
 #include "engine/job/JobRecords.h"
 #include "engine/job/StatusText.h"
 #include "engine/job/Worker.h"
+#include "engine/search/FileOutcomes.h"
 #include "engine/search/MappedText.h"
 #include "engine/search/MatchList.h"
+#include "engine/search/MemberTurns.h"
 #include "foundation/OptionsRecord.h"
 #include "patterns/RegExpr.h"
 #include "platform/DateTime.h"
@@ -77,6 +91,9 @@ class TThreadManager {
     // ---- The job's settings, set by the caller before RunJob.
     kw::JobKind JobKind = kw::JobKind::Search;
     uint32_t JobFlags = 0;  // a copy of Options.Flags
+    // How many search workers a job may run at once; 0 or less: one per processor this
+    // process may use.
+    int SearchWorkers = 0;
     // Any thread: the flags of the job that runs (or ran last) as JobFlags was when it
     // started. Workers read these, never JobFlags, which the caller may already be
     // setting for the next job.
@@ -148,7 +165,23 @@ class TThreadManager {
     bool IsListedArchive(const std::string& path) const;
     // ---- Worker thread; each takes the queue lock itself.
     std::string PopFolder();  // with a trailing separator; empty when none is left
-    TZipFileRec PopFile();    // an empty FileName when the queue is empty
+    // A file taken from the queue by a search worker: its place in the queue, and for an
+    // archive member its extraction ticket (see TMemberTurns).
+    struct TQueuedFile {
+        TZipFileRec Entry;
+        uint64_t Sequence = 0;
+        uint64_t MemberTicket = 0;
+    };
+    // The next few queued files, in queue order. While the queue is empty but folders
+    // are still listed or archives examined, waits for more. Empty when nothing more
+    // can come or the job is aborted.
+    std::vector<TQueuedFile> TakeFiles();
+    // Hands on what searching a taken file came to; every taken file is delivered once.
+    void Deliver(TFileOutcome outcome);
+    TMemberTurns& MemberTurns() { return memberTurns_; }
+    // Compiles the job's expression into a search worker's own engine object, with the
+    // same modifiers and the job's abort flag.
+    void CompileExprFor(TRegExpr& expr) const;
     int NextReplaceTarget();  // -1 when nothing (more) is to be replaced
     // Worker thread: appends a complete result and returns its index.
     int AddResult(std::unique_ptr<TMatchList> result);
@@ -274,7 +307,15 @@ class TThreadManager {
     // Records the first error of the job and stops it.
     void FailJob(const std::string& message);
     void StartFilterWorker(const std::string& folder);
-    void StartMatchWorker();
+    void StartMatchWorkers();
+    int SearchWorkerLimit() const;
+    // Counts the workers that may still queue files; search workers wait while any runs.
+    void CountProducers();
+    // Runs when the next outcomes in queue order are complete (see TOutcomeOrder).
+    void HandOverInOrder(std::vector<TFileOutcome>& outcomes);
+    bool IsFirstMeeting(const TFileOutcome& outcome);
+    int RecordSkipped(std::string path, std::string reason);
+    void DropLeftovers();
     // Main thread, from a worker's last act: runs its ...WorkerEnded step.
     void WorkerEnded(TKWThread* worker);
     void FilterWorkerEnded();
@@ -295,7 +336,7 @@ class TThreadManager {
     const int maxFilterWorkers_;
     int filterWorkers_ = 0;
     std::vector<std::unique_ptr<TKWThread>> filterThreads_;
-    std::unique_ptr<TKWThread> matchWorker_;
+    std::vector<std::unique_ptr<TKWThread>> matchWorkers_;
     std::unique_ptr<TKWThread> replaceWorker_;
     std::unique_ptr<TKWThread> zipWorker_;
     std::vector<std::unique_ptr<TKWThread>> retired_;  // ended, waiting to be joined
@@ -314,6 +355,13 @@ class TThreadManager {
 
     std::deque<std::string> folderQueue_;
     std::deque<std::string> fileQueue_;
+    uint64_t nextSequence_ = 0;            // under queueLock_
+    uint64_t nextMemberTicket_ = 0;        // under queueLock_
+    int producers_ = 0;                    // listing and archive workers running; under queueLock_
+    int searchWorkerLimit_ = 1;            // of the running job; under queueLock_
+    std::condition_variable filesQueued_;  // with queueLock_: files or the end of listing
+    TOutcomeOrder outcomes_;
+    TMemberTurns memberTurns_;
     TMatchClassList results_;
     std::vector<TResultFacts> facts_;     // one per result, under queueLock_
     int backupCount_ = 0;                 // under queueLock_

@@ -16,9 +16,13 @@ void TStatusText::SetFormats(std::string fileFormat, std::string memberFormat) {
 void TStatusText::SetFile(const std::string& name, const std::string& archivePath,
                           int64_t remaining) {
     {
-        std::lock_guard lock(mutex_);
-        name_ = name;
-        archivePath_ = archivePath;
+        // Several search workers report their files: one that finds another writing or
+        // the line being taken leaves the name as it is rather than wait for a progress line.
+        std::unique_lock lock(mutex_, std::try_to_lock);
+        if (lock.owns_lock()) {
+            name_ = name;
+            archivePath_ = archivePath;
+        }
     }
     SetRemaining(remaining);
 }

@@ -3,7 +3,7 @@
 // the previous message has been taken, so a file with a million matches queues one
 // message at a time, never a million; the line is formatted when it is taken, so
 // the window always shows the newest state.
-// Thread safety: SetFormats, SetFile, SetRemaining from the search worker; Take from
+// Thread safety: SetFormats, SetFile, SetRemaining from the search workers; Take from
 // the main thread. Everything shared is atomic or under the object's mutex.
 #pragma once
 

@@ -1,8 +1,9 @@
-// The search worker: one queued file after the other, plain or expression search,
-// match records with lines and groups, and the hand-over of each file with matches.
+// The search worker: a few queued files at a time, plain or expression search, match
+// records with lines and groups, and the outcome of each file delivered in its turn.
 
 #include "engine/search/SearchWorker.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 
@@ -32,57 +33,88 @@ TThreadMatch::TThreadMatch(TThreadManager& manager)
 }
 
 void TThreadMatch::Execute() {
+    if (HasFlag(Manager->RunFlags(), ofRegExpr)) Manager->CompileExprFor(expr_);
     while (!Terminated()) {
-        const TZipFileRec entry = Manager->PopFile();
-        if (entry.FileName.empty() || Manager->Aborted) break;
-        SearchFile(entry);
+        const std::vector<TQueuedFile> batch = Manager->TakeFiles();
+        if (batch.empty()) break;
+        SearchBatch(batch);
     }
     MatchList.reset();
 }
 
-void TThreadMatch::SearchFile(const TZipFileRec& entry) {
+// Every file taken is delivered, searched or not: the files queued after it wait for it.
+void TThreadMatch::SearchBatch(const std::vector<TQueuedFile>& batch) {
+    std::vector<std::string> copies(batch.size());
+    size_t next = 0;
+    try {
+        ExtractMembers(batch, copies);
+        for (; next < batch.size(); ++next) {
+            if (Manager->Aborted || Terminated()) break;
+            Manager->Deliver(SearchFile(batch[next], copies[next]));
+        }
+    } catch (...) {
+        DeliverUnsearched(batch, copies, next);
+        throw;
+    }
+    DeliverUnsearched(batch, copies, next);
+}
+
+void TThreadMatch::DeliverUnsearched(const std::vector<TQueuedFile>& batch,
+                                     const std::vector<std::string>& copies, size_t from) {
+    for (size_t i = from; i < batch.size(); ++i) {
+        if (!copies[i].empty()) TryDeleteFile(copies[i]);
+        TFileOutcome outcome;
+        outcome.Sequence = batch[i].Sequence;
+        outcome.IsMember = batch[i].Entry.ArcIndex >= 0;
+        try {
+            Manager->Deliver(std::move(outcome));
+        } catch (...) {
+            // Only handing on the outcomes before it can fail here, and the job fails
+            // with the error that brought us here.
+        }
+    }
+}
+
+// The batch's members are extracted together when their turn comes, so the archive is
+// read forwards once while the plain files of other batches are searched meanwhile.
+void TThreadMatch::ExtractMembers(const std::vector<TQueuedFile>& batch,
+                                  std::vector<std::string>& copies) {
+    const auto isMember = [](const TQueuedFile& file) { return file.Entry.ArcIndex >= 0; };
+    const auto first = std::find_if(batch.begin(), batch.end(), isMember);
+    if (first == batch.end()) return;
+    TMemberTurns& turns = Manager->MemberTurns();
+    if (!turns.Wait(first->MemberTicket, Manager->Aborted)) return;
+    struct TPassOn {
+        TMemberTurns& turns;
+        uint64_t count;
+        ~TPassOn() { turns.Pass(count); }
+    } passOn{turns, static_cast<uint64_t>(std::count_if(batch.begin(), batch.end(), isMember))};
+    for (size_t i = 0; i < batch.size(); ++i) {
+        if (Manager->Aborted) return;
+        if (isMember(batch[i])) copies[i] = Manager->ExtractMember(batch[i].Entry);
+    }
+}
+
+TFileOutcome TThreadMatch::SearchFile(const TQueuedFile& file, const std::string& memberCopy) {
+    TFileOutcome outcome;
+    outcome.Sequence = file.Sequence;
+    outcome.IsMember = file.Entry.ArcIndex >= 0;
     if (!MatchList) MatchList = std::make_unique<TMatchList>();
-    CurrentName = entry.FileName;
-    ArcIndex = entry.ArcIndex;
+    CurrentName = file.Entry.FileName;
+    ArcIndex = file.Entry.ArcIndex;
     MatchList->ArcIndex = ArcIndex;
     // A plain file's facts come from the descriptor it is read through (TakeFileFacts),
     // not from another look-up by name.
     MatchList->FileName = CurrentName;
-    std::string memberCopy;
     archivePath_.clear();
-    if (ArcIndex >= 0) {
-        memberCopy = Manager->ExtractMember(entry);
-        if (memberCopy.empty()) return;  // no unpacker for it: the member is skipped
+    if (outcome.IsMember) {
+        if (memberCopy.empty()) return outcome;  // no unpacker for it: the member is skipped
         archivePath_ = Manager->ArchiveNameOf(ArcIndex);
         CurrentName = memberCopy;
         MatchList->ReadFileInfo(CurrentName);
     }
-    bool handedOver = false;
     try {
-        try {
-            Map.Open(CurrentName);
-            if (ArcIndex < 0) TakeFileFacts();
-        } catch (const EMapFileError&) {
-            Map.Close();  // Unreadable() says why, unless the file is just empty
-        }
-        if (ArcIndex < 0 && !IsFirstVisit()) {
-            Map.Close();
-            return;  // reached before by another path (a link, a repeated folder)
-        }
-        std::string notSearched = Map.Unreadable();
-        if (notSearched.empty()) notSearched = SearchInView();
-        if (!notSearched.empty()) {
-            PendingItems.clear();
-            MatchList->DropMatches();
-            // An aborted job ends here anyway; only a real failure is worth a report.
-            if (!Manager->Aborted) Manager->ReportSkipped(ShownName(), std::move(notSearched));
-        } else {
-            Manager->CountFileSearched();
-            if (MatchList->MatchCount() > 0) {
-                HandOver(memberCopy);
-                handedOver = true;
-            }
-        }
+        SearchMapped(outcome);
     } catch (...) {
         Map.Close();
         PendingItems.clear();
@@ -91,7 +123,47 @@ void TThreadMatch::SearchFile(const TZipFileRec& entry) {
         throw;
     }
     Map.Close();
-    if (!handedOver && !memberCopy.empty()) TryDeleteFile(memberCopy);
+    if (outcome.Found) {
+        outcome.MemberCopy = memberCopy;
+    } else if (!memberCopy.empty()) {
+        TryDeleteFile(memberCopy);
+    }
+    return outcome;
+}
+
+void TThreadMatch::SearchMapped(TFileOutcome& outcome) {
+    try {
+        Map.Open(CurrentName);
+        if (ArcIndex < 0) TakeFileFacts();
+    } catch (const EMapFileError&) {
+        Map.Close();  // Unreadable() says why, unless the file is just empty
+    }
+    if (ArcIndex < 0) NoteIdentity(outcome);
+    std::string notSearched = Map.Unreadable();
+    if (notSearched.empty()) notSearched = SearchInView();
+    if (!notSearched.empty()) {
+        PendingItems.clear();
+        MatchList->DropMatches();
+        // An aborted job ends here anyway; only a real failure is worth a report.
+        if (!Manager->Aborted) {
+            outcome.SkippedReason = std::move(notSearched);
+            outcome.ShownName = ShownName();
+        }
+        return;
+    }
+    outcome.Searched = true;
+    if (MatchList->MatchCount() > 0) outcome.Found = std::move(MatchList);
+}
+
+// What tells this file from the same one reached by another path (a link, a repeated
+// folder); the controller compares it in queue order.
+void TThreadMatch::NoteIdentity(TFileOutcome& outcome) const {
+    outcome.Id = Map.FileView().Id();
+    if (Manager->JobKind != JobKind::NewReplace) return;
+    // A file this job has replaced already has a new identity, but the same resolved path.
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(CurrentName, error);
+    if (!error) outcome.ResolvedPath = resolved.string();
 }
 
 // Searches the bytes in view; returns why its matches cannot be trusted (an expression
@@ -117,18 +189,6 @@ std::string TThreadMatch::SearchInView() {
 std::string TThreadMatch::ShownName() const {
     if (ArcIndex < 0) return MatchList->FileName;
     return archivePath_ + "!/" + MatchList->FileName;
-}
-
-bool TThreadMatch::IsFirstVisit() {
-    const TFileId& id = Map.FileView().Id();
-    const bool firstById = id == TFileId{} || Manager->FirstVisit(TThreadManager::TVisit::File, id);
-    if (Manager->JobKind != JobKind::NewReplace) return firstById;
-    // A file this job has replaced already has a new identity; through a link or a
-    // repeated folder it is still the same resolved path.
-    std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::canonical(CurrentName, error);
-    const bool firstByPath = error || Manager->FirstVisitOfPath(resolved.string());
-    return firstById && firstByPath;
 }
 
 // The facts GetFileInfo would give for the file in view: a link's target was opened,
@@ -165,7 +225,7 @@ void TThreadMatch::SearchRegExpr() {
     PendingItems.clear();
     const int64_t size = Map.Size();
     if (size == 0) return;
-    TRegExpr& expr = Manager->Expr();
+    TRegExpr& expr = expr_;
     // The file's bytes are searched where they lie; once this file is done the engine
     // lets go of them, whichever way the search ends, so nothing reads a closed view.
     struct TLetGo {
@@ -195,7 +255,7 @@ void TThreadMatch::RecordMatch() {
     const int count = Manager->SubExprCount();
     if (count > 0) {
         groups = TMatchList::NewSubMatches(count);
-        TRegExpr& expr = Manager->Expr();
+        TRegExpr& expr = expr_;
         for (int g = 1; g <= count; ++g) {
             const int64_t position = expr.GroupPos(g);
             if (position < 0) continue;  // took no part in the match: stays (-1, -1)
@@ -223,15 +283,6 @@ void TThreadMatch::CommitMatches() {
                                                std::make_move_iterator(PendingItems.end())));
     PendingItems.clear();
     if (PendingItems.capacity() > KeptPendingItems) PendingItems = {};
-}
-
-void TThreadMatch::HandOver(const std::string& memberCopy) {
-    const int index = Manager->AddResult(std::move(MatchList));
-    // The list is in the results before the window hears of it.
-    Manager->Port().Post(TMessage{WM_FILE_FOUND, index, memberCopy.empty() ? 0 : 1, memberCopy});
-    if (memberCopy.empty() && Manager->JobKind != JobKind::Search) {
-        Manager->Port().Synchronize([this] { Manager->StartReplaceWorker(); });
-    }
 }
 
 void TThreadMatch::PostProgress(int64_t remaining) {

@@ -1,9 +1,10 @@
-// The search worker: takes the queued files one after the other, views each
-// read-only, finds every occurrence of the job's pattern (plain rule or
-// expression), and hands each file with matches to the controller's results.
+// A search worker: takes a few queued files at a time, views each read-only, finds
+// every occurrence of the job's pattern (plain rule or expression), and delivers what
+// each file came to to the controller, which hands the outcomes on in queue order.
+// Several may run at once (see JobController.h).
 // Thread safety: Execute runs on the worker's own thread. It reads the controller's
-// pattern, expression and flags, which do not change while a job runs, and is the
-// only user of the expression object during a search.
+// pattern and flags, which do not change while a job runs; the expression it runs is
+// its own copy.
 #pragma once
 
 #include <memory>
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include "engine/job/JobController.h"
+#include "engine/search/FileOutcomes.h"
 #include "engine/search/MappedText.h"
 #include "engine/search/MatchList.h"
 #include "engine/search/PlainSearch.h"
+#include "patterns/RegExpr.h"
 
 namespace kw {
 
@@ -25,17 +28,22 @@ class TThreadMatch : public TKWThread {
     void Execute() override;
 
   private:
-    void SearchFile(const TZipFileRec& entry);
+    using TQueuedFile = TThreadManager::TQueuedFile;
+
+    void SearchBatch(const std::vector<TQueuedFile>& batch);
+    void DeliverUnsearched(const std::vector<TQueuedFile>& batch,
+                           const std::vector<std::string>& copies, size_t from);
+    void ExtractMembers(const std::vector<TQueuedFile>& batch, std::vector<std::string>& copies);
+    TFileOutcome SearchFile(const TQueuedFile& file, const std::string& memberCopy);
+    void SearchMapped(TFileOutcome& outcome);
+    void NoteIdentity(TFileOutcome& outcome) const;
     void TakeFileFacts();
-    // False when this job already searched the file in view under another path.
-    bool IsFirstVisit();
     std::string SearchInView();
     std::string ShownName() const;
     void SearchPlain();
     void SearchRegExpr();
     void RecordMatch();
     void CommitMatches();
-    void HandOver(const std::string& memberCopy);
     void PostProgress(int64_t remaining);
 
     std::unique_ptr<TMatchList> MatchList;
@@ -50,6 +58,7 @@ class TThreadMatch : public TKWThread {
     int ArcIndex = -1;
     std::string archivePath_;
     TPlainSearcher plain_;
+    TRegExpr expr_;
 };
 
 }  // namespace kw

@@ -126,6 +126,11 @@ TEST_F(KwcliInput, CommandLineErrors) {
         {"--replace without its text",
          {"needle", "ROOT", "--replace"},
          "option --replace needs a replacement text"},
+        {"-j without its number", {"needle", "ROOT", "-j"}, "option -j needs a number"},
+        {"-j 0", {"-j", "0", "needle", "ROOT"}, "from 1 to 256, not \"0\""},
+        {"-j not a number", {"-jx", "needle", "ROOT"}, "from 1 to 256, not \"x\""},
+        {"--jobs too many", {"--jobs=257", "needle", "ROOT"}, "from 1 to 256, not \"257\""},
+        {"--jobs without its number", {"needle", "ROOT", "--jobs"}, "option --jobs needs a number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

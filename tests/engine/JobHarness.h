@@ -70,7 +70,8 @@ class TTargetCollector : public TKWThread {
 // One controller on a recording queue port; fixture files in Tree.
 class TJobHarness {
   public:
-    TJobHarness() : manager_(port_) {
+    explicit TJobHarness(int maxFilterWorkers = TThreadManager::DefaultMaxFilterWorkers)
+        : manager_(port_, maxFilterWorkers) {
         Options = TOptionsRecord{};
         Options.Flags = DefaultFlags;
         SetMessageBoxes(&Boxes);
