@@ -1,7 +1,8 @@
 // How responsive the kw window stays while a search adds 100 000 rows: the real results
 // pane over a real job controller and the Qt message port, a 5 ms timer on the event
 // loop, and the longest gap between its ticks from job start to the end of job-end work.
-// Run offscreen: QT_QPA_PLATFORM=offscreen bench_gui_responsiveness [folder] [files]
+// Run offscreen: QT_QPA_PLATFORM=offscreen bench_gui_responsiveness [folder] [files] [workers]
+// (workers: the search workers of the job; 0, the default, is one per processor)
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
     TimedApplication app(argc, argv);
     const fs::path root = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "kw-guibench";
     const int files = argc > 2 ? std::atoi(argv[2]) : 100000;
+    const int workers = argc > 3 ? std::atoi(argv[3]) : 0;
     MakeTree(root, files);
     const fs::path program = root / "program";
     MakeProgramFolder(program);
@@ -190,6 +192,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, [&] {
         manager.JobKind = kw::JobKind::Search;
         manager.JobFlags = kw::ofSubFolders;
+        manager.SearchWorkers = workers;
         JobStart = started = lastTick = Clock::now();
         running = true;
         app.Recording = true;

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Search speed of kwcli against ripgrep on one corpus of real source text: copies of
 # /usr/include until the corpus holds at least 150 MB, warm caches, medians of 5 runs.
-# Checks first that both count the same matches, then prints wall-time ratios and
-# kwcli's peak memory. Never part of the test run.
+# Checks first that both count the same matches, then prints wall-time ratios (kwcli
+# with its default workers against rg, and kwcli -j 1 against rg -j1), the same rows
+# pinned to one and to two processors with taskset, and kwcli's peak memory. Never part
+# of the test run.
 #
 #   bench/search_peers.sh            builds a Release kwcli in build-search-bench/
 #   KWCLI=/path/to/kwcli bench/search_peers.sh
 #   RUNS=5 MIN_MB=150 SOURCE=/usr/include COMMON=define RARE=interpolate (the defaults)
+#   SCALING=0                skips the taskset rows
 #   CORPUS_DIR=/some/folder  measures on that folder as it is (no copying), so runs
 #                            before and after a change can share one corpus
 set -euo pipefail
@@ -86,21 +89,36 @@ check_agree() {
 
 ratio() { echo "$1 $2" | awk '{printf "%.2f", ($2 > 0 ? $1 / $2 : 0)}'; }
 
-# One row: kwcli against ripgrep on one thread and on both cores.
+# One row: kwcli with its default workers against ripgrep with its own, and kwcli -j 1
+# against rg -j1; $PIN (a taskset prefix, or empty) runs every command on those processors.
 # $1 name, $2 "kwcli args", $3 "ripgrep args" (word or expression last in each).
 bench_row() {
-    local name=$1 kw_args=$2 rg_args=$3 kw rg1 rg
+    local name=$1 kw_args=$2 rg_args=$3 kw kw1 rg1 rg
     local -
     set -f  # the arguments are split at blanks, never expanded as file names
     # shellcheck disable=SC2086
     {
-        read -r -a kw <<< "$(median_time "$KWCLI" -r $kw_args "$CORPUS")"
-        read -r -a rg1 <<< "$(median_time rg -j1 -a -uuu --count-matches $rg_args "$CORPUS")"
-        read -r -a rg <<< "$(median_time rg -a -uuu --count-matches $rg_args "$CORPUS")"
+        read -r -a kw <<< "$(median_time $PIN "$KWCLI" -r $kw_args "$CORPUS")"
+        read -r -a rg <<< "$(median_time $PIN rg -a -uuu --count-matches $rg_args "$CORPUS")"
+        read -r -a kw1 <<< "$(median_time $PIN "$KWCLI" -j 1 -r $kw_args "$CORPUS")"
+        read -r -a rg1 <<< "$(median_time $PIN rg -j1 -a -uuu --count-matches $rg_args "$CORPUS")"
     }
-    printf '  %-30s %7.3f %7.3f %7.3f %9s %7s   %5.2f %5.2f %9s\n' "$name" \
-        "${kw[0]}" "${rg1[0]}" "${rg[0]}" "$(ratio "${kw[0]}" "${rg1[0]}")" \
-        "$(ratio "${kw[0]}" "${rg[0]}")" "${kw[1]}" "${rg1[1]}" "$(ratio "${kw[1]}" "${rg1[1]}")"
+    printf '  %-26s %7.3f %7.3f %6s   %7.3f %7.3f %6s   %5.2f %5.2f\n' "$name" \
+        "${kw[0]}" "${rg[0]}" "$(ratio "${kw[0]}" "${rg[0]}")" \
+        "${kw1[0]}" "${rg1[0]}" "$(ratio "${kw1[0]}" "${rg1[0]}")" "${kw[1]}" "${rg[1]}"
+}
+
+bench_table() {
+    echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+    printf '  %-26s %7s %7s %6s   %7s %7s %6s   %5s %5s\n' "search" "kwcli" "rg" "ratio" \
+        "kw -j1" "rg -j1" "ratio" "CPU" "rg CPU"
+    for word in "$COMMON" "$RARE"; do
+        bench_row "'$word' match case" "-c $word" "-F -s $word"
+        bench_row "'$word' ignore case" "$word" "-F -i --no-unicode $word"
+        bench_row "'$word' whole word" "-c -w $word" "-F -s -w $word"
+    done
+    bench_row "expression" "-c -e $EXPRESSION" "-s $EXPRESSION"
+    echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 }
 
 peak_memory() {
@@ -159,17 +177,23 @@ main() {
         "$(count_with rg_total rg "${rg_base[@]}" -s "$EXPRESSION" "$CORPUS")" "rg -s"
 
     echo
-    echo "median seconds; ratio = kwcli / peer (targets, wall time: literal <= 1.0 vs rg -j1"
-    echo "and <= 1.5 vs rg; expression <= 2.0 vs rg -j1). CPU = user + system time."
-    printf '  %-30s %7s %7s %7s %9s %7s   %5s %5s %9s\n' "search" "kwcli" "rg -j1" "rg" \
-        "vs rg -j1" "vs rg" "CPU" "rg -j1" "CPU ratio"
-    for word in "$COMMON" "$RARE"; do
-        bench_row "'$word' match case" "-c $word" "-F -s $word"
-        bench_row "'$word' ignore case" "$word" "-F -i --no-unicode $word"
-        bench_row "'$word' whole word" "-c -w $word" "-F -s -w $word"
-    done
-    bench_row "expression" "-c -e $EXPRESSION" "-s $EXPRESSION"
-
+    echo "median wall seconds; ratio = kwcli / peer (targets: plain rows <= 1.0 vs rg and"
+    echo "<= 0.8 with -j 1 vs rg -j1). CPU = user + system seconds of the first pair."
+    PIN=""
+    bench_table
+    if [ "${SCALING:-1}" != 0 ] && command -v taskset > /dev/null; then
+        echo
+        echo "the same on one processor (taskset -c 0): kwcli's default is then one worker"
+        PIN="taskset -c 0"
+        bench_table
+        if [ "$(nproc)" -ge 2 ]; then
+            echo
+            echo "the same on two processors (taskset -c 0,1)"
+            PIN="taskset -c 0,1"
+            bench_table
+        fi
+        PIN=""
+    fi
     echo
     echo "kwcli peak memory:"
     local common_matches
