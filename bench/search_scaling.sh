@@ -84,27 +84,29 @@ table() {
 
 per_file() { [ "$1" = "-" ] && echo "-" || awk -v n="$1" 'BEGIN {printf "%.3f", n / 100000}'; }
 
-# Instructions per thread of one run with 4 workers, and of the steps run one at a time.
+# Instructions per thread of one run with 4 workers. Two parts run on one thread at a
+# time: the main thread (draining messages, queueing listed files) and the ordered
+# hand-over (one worker at a time); the larger one bounds what more processors can give.
 callgrind_breakdown() {
     command -v valgrind > /dev/null || { echo "(valgrind not installed)"; return; }
     echo
     echo "instructions per thread, one run with -j 4 under callgrind:"
     valgrind --tool=callgrind --separate-threads=yes --callgrind-out-file="$WORK/cg.%p" \
         "$KWCLI" -j 4 -r -c "$WORD" "$TREE" > /dev/null 2>&1 || true
-    local file total=0 main=0
+    local file total=0 main=0 handover=0 ir part
     for file in "$WORK"/cg.*-*; do
-        local ir
         ir=$(awk '/^summary:/ {print $2}' "$file")
         echo "  thread ${file##*-}: $ir"
         total=$((total + ir))
         [ "${file##*-}" = "01" ] && main=$ir
+        part=$(callgrind_annotate --inclusive=yes "$file" 2> /dev/null |
+            awk '/TThreadManager::HandOverInOrder\(/ {gsub(",", "", $1); print $1; exit}')
+        handover=$((handover + ${part:-0}))
     done
-    local serial
-    serial=$(cat "$WORK"/cg.*-* | callgrind_annotate --inclusive=yes /dev/stdin 2> /dev/null |
-        awk '/HandOverInOrder|TakeFiles/ {gsub(",", "", $1); s += $1} END {print s + 0}' || echo 0)
-    echo "  all threads: $total; main thread: $main; ordered hand-over and queue taking: $serial"
-    awk -v t="$total" -v s="$((main + serial))" 'BEGIN {
-        if (s > 0) printf "  one at a time: %.1f%% of the instructions, so at most %.0fx from more processors\n", 100 * s / t, t / s }'
+    echo "  all threads: $total; main thread: $main; ordered hand-over: $handover"
+    awk -v t="$total" -v m="$main" -v h="$handover" 'BEGIN {
+        s = m > h ? m : h
+        if (s > 0) printf "  the larger of the two is %.1f%% of the instructions: at most %.1fx from more processors\n", 100 * s / t, t / s }'
 }
 
 main() {

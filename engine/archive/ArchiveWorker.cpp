@@ -145,8 +145,8 @@ void TThreadZIP::KeepPasswords(const TArcReader& checker) {
 
 void TThreadZIP::QueueMembers() {
     TThreadManager* manager = Manager;
-    const std::vector<std::string>& lines = Members;
-    manager->Port().Synchronize([manager, &lines] { manager->AddFiles(lines); });
+    std::vector<std::string>& lines = Members;
+    manager->Port().Synchronize([manager, &lines] { manager->AddFiles(std::move(lines)); });
     Members.clear();
 }
 

@@ -330,12 +330,14 @@ void TThreadManager::AddFolder(const std::string& folder) {
     StartFilterWorker(path);
 }
 
-void TThreadManager::AddFiles(const std::vector<std::string>& lines) {
+void TThreadManager::AddFiles(std::vector<std::string>&& lines) {
     OptionsChanged();
     {
         std::lock_guard lock(queueLock_);
-        fileQueue_.insert(fileQueue_.end(), lines.begin(), lines.end());
+        fileQueue_.insert(fileQueue_.end(), std::make_move_iterator(lines.begin()),
+                          std::make_move_iterator(lines.end()));
     }
+    lines.clear();
     filesQueued_.notify_all();
     StartMatchWorkers();
 }

@@ -142,7 +142,8 @@ class TThreadManager {
 
     // ---- Calls of the workers, run on the main thread through Synchronize.
     void AddFolder(const std::string& folder);
-    void AddFiles(const std::vector<std::string>& lines);  // TZipFileRec queue lines
+    // TZipFileRec queue lines, moved into the queue: the caller's vector is left empty.
+    void AddFiles(std::vector<std::string>&& lines);
     void AddArchives(const std::vector<std::string>& paths);
     // The archive worker's questions: the password request (its answer, "" for none)
     // and the error box, shown only when JobFlags has ofReportArchiveErrors.

@@ -57,7 +57,7 @@ void TThreadFilter::HandOver() {
     Manager->Port().Synchronize([this] {
         for (const std::string& folder : Subfolders) Manager->AddFolder(folder);
         if (!ArchiveBatch.empty()) Manager->AddArchives(ArchiveBatch);
-        if (!Batch.empty()) Manager->AddFiles(Batch);
+        if (!Batch.empty()) Manager->AddFiles(std::move(Batch));
     });
 }
 
