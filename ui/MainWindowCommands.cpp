@@ -240,6 +240,7 @@ void TMainForm::GotoFolder() {
 }
 
 void TMainForm::OpenLogFile() {
+    pane_->WaitForResultLog();
     OpenLog(*desktop_, ResultLogPath);
 }
 

@@ -61,6 +61,11 @@ TResultsPane::TResultsPane(TThreadManager& manager, TResultsHost& host, QWidget*
       manager_(manager),
       host_(host),
       pictures_(std::make_unique<TResultPictures>()) {
+    // A failed log write is shown from the window's thread, like any other error.
+    logWriter_ = std::make_unique<TLogWriter>([this](const std::string& message) {
+        QMetaObject::invokeMethod(
+            this, [message] { LangBox(message, TitleError, MB_OK); }, Qt::QueuedConnection);
+    });
     foundFiles_.reserve(FoundFilesBatch);
     model_ = new TResultsModel(*pictures_, this);
     statusBar_ = new TStatusPanels(pictures_->StatusPicture());
@@ -385,11 +390,14 @@ void TResultsPane::AddStatistics(int kind) {
 }
 
 void TResultsPane::WriteResultLog() {
-    try {
-        WriteLogReport(manager_, manager_.RunFlags(), ResultLogPath);
-    } catch (const Exception& error) {
-        ShowError(error);
-    }
+    // The report reads the job's records, so it is made here; the writer only
+    // stores it.
+    logWriter_->Write(ResultLogPath, LogReport(manager_, manager_.RunFlags()),
+                      ReportStartsLog(manager_));
+}
+
+void TResultsPane::WaitForResultLog() {
+    logWriter_->WaitUntilWritten();
 }
 
 void TResultsPane::ShowReport(int kind, bool aborted) {

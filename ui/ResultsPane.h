@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/job/LogWriter.h"
 #include "platform/MessagePort.h"
 
 class QStatusBar;
@@ -65,6 +66,9 @@ class TResultsPane : public QWidget {
     // The window is closing: a job that ends from now on ends without its report box,
     // so no box outlives the window. Its log is still written.
     void SetClosing() { closing_ = true; }
+    // The result log is written on a thread of its own after each job; this returns
+    // once the last job's report is in the file (before the log is shown or read).
+    void WaitForResultLog();
 
     // The four-panel status bar; the main window installs it (setStatusBar takes it).
     QStatusBar* StatusBar() const;
@@ -147,6 +151,7 @@ class TResultsPane : public QWidget {
 
     TThreadManager& manager_;
     TResultsHost& host_;
+    std::unique_ptr<TLogWriter> logWriter_;
     std::unique_ptr<TResultPictures> pictures_;
     TResultsModel* model_ = nullptr;  // owned by the pane (Qt parent)
     QTableView* view_ = nullptr;

@@ -153,8 +153,15 @@ std::string LogReport(const TThreadManager& manager, uint32_t flags) {
 }
 
 void WriteLogReport(const TThreadManager& manager, uint32_t flags, const std::string& logPath) {
-    const std::string report = LogReport(manager, flags);
-    if (StartsNewSearch(manager.JobKind)) {
+    WriteReportFile(logPath, LogReport(manager, flags), ReportStartsLog(manager));
+}
+
+bool ReportStartsLog(const TThreadManager& manager) {
+    return StartsNewSearch(manager.JobKind);
+}
+
+void WriteReportFile(const std::string& logPath, const std::string& report, bool startsLog) {
+    if (startsLog) {
         WriteFileAtomically(logPath, report);
     } else {
         AppendToFile(logPath, report);

@@ -1,7 +1,8 @@
 // The result log: a plain-text report of each job, worded by the language texts
 // 170 to 199. A search starts the log afresh; a replace of listed files appends its
 // report to the log of the search it worked on. OpenLog shows the log to the user.
-// Threads: main thread only, after every worker of the job has ended.
+// Threads: the report is made on the main thread after every worker of the job has
+// ended; WriteReportFile may run on any thread (see TLogWriter).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,14 @@ void WriteLogReport(const TThreadManager& manager, uint32_t flags, const std::st
 
 // The report as WriteLogReport writes it, lines ended by CR LF.
 std::string LogReport(const TThreadManager& manager, uint32_t flags);
+
+// Whether the report of the job that just ended starts the log afresh (a search) or
+// is appended to it (a replace of listed files).
+bool ReportStartsLog(const TThreadManager& manager);
+
+// Writes a report made by LogReport: replacing the file in one step when `startsLog`,
+// else appended. Throws EFileError as WriteLogReport does.
+void WriteReportFile(const std::string& logPath, const std::string& report, bool startsLog);
 
 // The files and folders the job could not search, worded for a box: how many, up to
 // `listed` of them with their reasons, and how many more the log names. Empty when the

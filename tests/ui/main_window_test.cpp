@@ -126,6 +126,7 @@ class MainWindowTest : public QObject {
         // The end report, and the log of this job beside the program.
         QCOMPARE(boxes.Shown.size(), size_t{1});
         QCOMPARE(boxes.Shown[0].Title, LangText(413));
+        form->Results().WaitForResultLog();
         const std::string log = ReadFile(ResultLogPath);
         QVERIFY(log.find("a.txt") != std::string::npos);
         QVERIFY(log.find("c.txt") != std::string::npos);
@@ -149,6 +150,7 @@ class MainWindowTest : public QObject {
         const std::string line =
             LangTextFmt(TextNotSearched, {missing + "/", "No such file or directory"});
         QVERIFY2(boxes.Shown[0].Text.find(line) != std::string::npos, boxes.Shown[0].Text.c_str());
+        form->Results().WaitForResultLog();
         QVERIFY(ReadFile(ResultLogPath).find(line) != std::string::npos);
     }
 

@@ -134,6 +134,7 @@ void ResultsPaneTest::JobEndStepsRunInOrder() {
     QVERIFY2(summary.startsWith("3 matches in 2 files"), qPrintable(summary));
     QVERIFY2(summary.endsWith("3 files searched, 0 files replaced"), qPrintable(summary));
     QCOMPARE(job.Pane->View()->statusTip(), summary);
+    job.Pane->WaitForResultLog();
     QVERIFY(job.Program.Read("KWResult.Txt").find("a.txt") != std::string::npos);
     QCOMPARE(job.Boxes.Shown.size(), size_t{1});
     QCOMPARE(job.Boxes.Shown[0].Title, LangText(TitleInformation));
