@@ -299,9 +299,10 @@ void TThreadManager::StartMatchWorkers() {
         matchWorkers_.push_back(std::make_unique<TThreadMatch>(*this));
         if (!Launch(*matchWorkers_.back())) {
             matchWorkers_.pop_back();
-            return;
+            break;
         }
     }
+    matchWorkersRunning_ = static_cast<int>(matchWorkers_.size());
 }
 
 void TThreadManager::CountProducers() {
@@ -328,6 +329,18 @@ void TThreadManager::AddFolder(const std::string& folder) {
         return;
     }
     StartFilterWorker(path);
+}
+
+bool TThreadManager::QueueFilesDirectly(std::vector<std::string>& lines) {
+    {
+        std::lock_guard lock(queueLock_);
+        if (Aborted || matchWorkersRunning_.load() < searchWorkerLimit_) return false;
+        fileQueue_.insert(fileQueue_.end(), std::make_move_iterator(lines.begin()),
+                          std::make_move_iterator(lines.end()));
+    }
+    lines.clear();
+    filesQueued_.notify_all();
+    return true;
 }
 
 void TThreadManager::AddFiles(std::vector<std::string>&& lines) {
@@ -546,6 +559,7 @@ std::pair<std::unique_ptr<TKWThread>, TThreadManager::TEndStep> TThreadManager::
     if (match != matchWorkers_.end()) {
         std::unique_ptr<TKWThread> owned = std::move(*match);
         matchWorkers_.erase(match);
+        matchWorkersRunning_ = static_cast<int>(matchWorkers_.size());
         return {std::move(owned), &TThreadManager::MatchWorkerEnded};
     }
     if (replaceWorker_.get() == worker) {

@@ -145,6 +145,11 @@ class TThreadManager {
     // TZipFileRec queue lines, moved into the queue: the caller's vector is left empty.
     void AddFiles(std::vector<std::string>&& lines);
     void AddArchives(const std::vector<std::string>& paths);
+    // Worker thread: queues listed files without the trip to the main thread that
+    // AddFiles costs, when every search worker the job may have is running already
+    // (they wait for files while any listing worker runs, so they will take them).
+    // Returns false, queuing nothing, when the main thread must start workers first.
+    bool QueueFilesDirectly(std::vector<std::string>& lines);
     // The archive worker's questions: the password request (its answer, "" for none)
     // and the error box, shown only when JobFlags has ofReportArchiveErrors.
     std::string AskPassword(const std::string& member, const std::string& archivePath);
@@ -338,6 +343,7 @@ class TThreadManager {
     int filterWorkers_ = 0;
     std::vector<std::unique_ptr<TKWThread>> filterThreads_;
     std::vector<std::unique_ptr<TKWThread>> matchWorkers_;
+    std::atomic<int> matchWorkersRunning_{0};  // matchWorkers_.size(), for any thread
     std::unique_ptr<TKWThread> replaceWorker_;
     std::unique_ptr<TKWThread> zipWorker_;
     std::vector<std::unique_ptr<TKWThread>> retired_;  // ended, waiting to be joined
