@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <new>
 
@@ -52,12 +54,16 @@ bool TMappedView::ReadAll() {
     if (bufferSize_ < size_) {
         buffer_.reset();
         bufferSize_ = 0;
+        // A kept buffer grows by powers of two, so a walk meets fresh memory (and its
+        // page faults) a few times, not at every file larger than all before it.
+        const uint64_t wanted =
+            size_ <= KeptBuffer ? std::max(std::bit_ceil(size_), MinBuffer) : size_;
         try {
-            buffer_ = std::make_unique_for_overwrite<char[]>(size_);
+            buffer_ = std::make_unique_for_overwrite<char[]>(wanted);
         } catch (const std::bad_alloc&) {
             return false;  // loads nothing, like an unreadable file; the job goes on
         }
-        bufferSize_ = size_;
+        bufferSize_ = wanted;
     }
     uint64_t done = 0;
     while (done < size_) {

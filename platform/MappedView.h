@@ -23,10 +23,11 @@ class TMappedView {
         NotOpened,  // it exists but cannot be read: no permission, or not a regular file
     };
 
-    // Files up to this size are read into a buffer; reading them costs less than
-    // setting up a mapping. Larger ones are mapped: copying them into fresh memory took
-    // several times longer than searching them.
-    static constexpr uint64_t ReadLimit = 16u << 20;
+    // Files up to this size are read into a buffer kept from file to file; reading
+    // them costs less than setting up a mapping. Larger ones are mapped: reading them
+    // would need fresh memory, and faulting that in page by page costs more than the
+    // mapping (whose faults map sixteen pages at a time) and than searching them.
+    static constexpr uint64_t ReadLimit = 1u << 20;
 
     TMappedView() = default;
     ~TMappedView() { Close(); }
@@ -66,9 +67,11 @@ class TMappedView {
     bool ReadAll();
     bool MapAll();
 
-    // A buffer up to this size is kept for the next file, so a walk over many small
-    // files does not allocate (and fault in) fresh memory for each of them.
-    static constexpr uint64_t KeptBuffer = 1u << 20;
+    // A buffer up to this size is kept for the next file, so a walk over many files
+    // does not allocate (and fault in) fresh memory for each of them. A larger one
+    // (a large file read because no mapping guard was free) is let go at once.
+    static constexpr uint64_t KeptBuffer = ReadLimit;
+    static constexpr uint64_t MinBuffer = 64u << 10;
 
     int fd_ = -1;
     TFileId id_;
