@@ -117,6 +117,15 @@ enum : int {
     TextCustomColor = 25029,
     TextColorNameFirst = 25030,
     TextNotAnArchive = 25242,
+
+    // The text, folder and filter editors.
+    TextApply = 25100,
+    TextFileSystemRoot = 25101,
+    TextHomeFolder = 25102,
+    TextFilterNeedsName = 25103,
+    TextFilterNameTaken = 25104,         // name
+    TextFilterNameInvalid = 25105,       // name
+    TextFilterMasksParenthesis = 25106,  // name
 };
 
 }  // namespace kw

@@ -324,9 +324,8 @@ void TMainForm::SetCaption() {
 
 void TMainForm::DisableLaterCommands() {
     // Their windows are not part of the program yet: they stay in the menus, disabled.
-    for (int tag :
-         {tagEditSearch, tagEditReplace, tagEditFolders, tagEditFilters, tagAbout, tagStatistic,
-          tagAdvancedOption, tagWhatsThis, tagHelpContents, tagProperties, tagReplaceList}) {
+    for (int tag : {tagAbout, tagStatistic, tagAdvancedOption, tagWhatsThis, tagHelpContents,
+                    tagProperties, tagReplaceList}) {
         actions_[tag]->setEnabled(false);
     }
     // The web site and mail address are settings; without one the command has no aim.
@@ -459,6 +458,7 @@ QWidget* TMainForm::CreateInputPanel() {
                                           tagEditFilters};
     const char* boxNames[kHistoryRows] = {"ComboBox_SearchStr", "ComboBox_ReplaceStr",
                                           "ComboBox_Path", "ComboBox_Filter"};
+    const char* buttonNames[kHistoryRows] = {"TBEditS", "TBEditR", "TBEditFolder", "TBEditFilter"};
     for (int i = 0; i < kHistoryRows; ++i) {
         auto* label = new QLabel(Panel1);
         auto* box = new QComboBox(Panel1);
@@ -473,6 +473,7 @@ QWidget* TMainForm::CreateInputPanel() {
         box->setCompleter(nullptr);
         label->setBuddy(box);
         auto* button = new QToolButton(Panel1);
+        button->setObjectName(buttonNames[i]);
         button->setDefaultAction(actions_[buttonTags[i]]);
         button->setAutoRaise(true);
         inputGrid_->addWidget(label, i, 0);

@@ -132,6 +132,9 @@ class TMainForm : public QMainWindow, public TResultsHost {
     void DeleteBackups();
     void ShowFileError();
     void GotoFolder();
+    void EditInputText(bool searchText);
+    void EditFolderList();
+    void EditFilterList();
     void OpenLogFile();
     void OpenUrl(const std::string& url);
     void ExitCommand();

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <filesystem>
+#include <optional>
 
 #include "engine/job/JobController.h"
 #include "engine/job/ResultLog.h"
@@ -12,6 +13,9 @@
 #include "foundation/OptionsRecord.h"
 #include "foundation/Settings.h"
 #include "foundation/TextIds.h"
+#include "ui/FormEditor.h"
+#include "ui/FormFilter.h"
+#include "ui/FormFolder.h"
 #include "ui/MainWindow.h"
 #include "ui/QtMessagePort.h"
 
@@ -110,6 +114,16 @@ void TMainForm::RunCommand(int tag) {
             case cmdSelectAll:
                 pane_->SelectAll();
                 break;
+            case cmdEditSearch:
+            case cmdEditReplace:
+                EditInputText(row->CommandCode == cmdEditSearch);
+                break;
+            case cmdEditFolders:
+                EditFolderList();
+                break;
+            case cmdEditFilters:
+                EditFilterList();
+                break;
             case cmdRelativeFolder:
                 pane_->SetRelativeFolders(actions_[tag]->isChecked());
                 UpdateRelativeFolderHint();
@@ -162,6 +176,29 @@ void TMainForm::StartJob(int code) {
 
 void TMainForm::AbortJob() {
     if (manager_->IsBusy()) manager_->AbortAndWait();
+}
+
+// ---- The input editors
+
+void TMainForm::EditInputText(bool searchText) {
+    QComboBox* box = searchText ? ComboBox_SearchStr : ComboBox_ReplaceStr;
+    // The box's change handler runs as the text arrives.
+    OpenEditor(
+        TextOf(box), searchText,
+        [box](const std::string& text) { box->setEditText(QString::fromStdString(text)); }, this);
+}
+
+void TMainForm::EditFolderList() {
+    const std::string before = Trimmed(TextOf(ComboBox_Path));
+    const std::string after = EditFolders(before, this);
+    if (after != before) ComboBox_Path->setEditText(QString::fromStdString(after));
+}
+
+void TMainForm::EditFilterList() {
+    const std::optional<int> chosen = EditFilters(this);
+    if (!chosen) return;
+    LoadFilterList();
+    if (*chosen >= 0 && *chosen < defaultFilterCount_) ComboBox_Filter->setCurrentIndex(*chosen);
 }
 
 // ---- Backups

@@ -431,6 +431,13 @@ const RegisterRow Register[] = {
     {25056, Plain, "colour box: a named colour"},
     {25057, Plain, "colour box: a named colour"},
     {25058, Plain, "colour box: a named colour"},
+    {25100, Plain, "font dialog of the text editor: apply"},
+    {25101, Plain, "folder editor: tree shows the whole file system"},
+    {25102, Plain, "folder editor: tree shows the home folder"},
+    {25103, Plain, "filter editor: a row without a name"},
+    {25104, "%s", "filter editor: name used twice (name)"},
+    {25105, "%s", "filter editor: name the settings or the filter box cannot hold (name)"},
+    {25106, "%s", "filter editor: masks holding a closing parenthesis (name)"},
     {25242, Plain, "archive of no accepted kind"},
 };
 

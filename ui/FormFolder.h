@@ -1,0 +1,111 @@
+// The folder editor: the folder text of the main window as a checkable list (checked:
+// a folder to walk, unchecked: an exclusion entry), filled from a folder tree or typed
+// into the entry line, and written back as a folder text. Modal; main thread only.
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <memory>
+#include <string>
+
+#include "ui/FolderRows.h"
+
+class QCheckBox;
+class QComboBox;
+class QFileSystemModel;
+class QLabel;
+class QPushButton;
+class QStatusBar;
+class QToolButton;
+class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace kw {
+
+class TResourceLibrary;
+
+class TFormFolder : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit TFormFolder(QWidget* parent = nullptr);
+    // Writes the entry line's history.
+    ~TFormFolder() override;
+
+    // One row per entry of `text`, include folders checked; entries the parser refuses
+    // are kept as they were typed and the error is shown in the status bar.
+    void LoadFolderText(const std::string& text);
+    // The rows, in their order, as a folder text.
+    std::string BuildFolderText() const;
+
+    // The buttons' commands.
+    void AddEntry();
+    void ReplaceEntry();
+    void RemoveSelected();
+    void RemoveAll();
+    // Selects the entry line's folder in the tree.
+    void Locate();
+    // Shows the whole file system (false) or the home folder (true) in the tree.
+    void ShowTreeRoot(bool home);
+    void ToggleSortDirection();
+
+    QComboBox* EntryBox() const { return ComboBoxFolders; }
+    QCheckBox* ExcludeBox() const { return CheckBox_Exclude; }
+    QTreeView* Tree() const { return ShellTreeView1; }
+    QFileSystemModel* TreeModel() const { return treeModel_; }
+    QTreeWidget* List() const { return FolderList; }
+    QPushButton* Button(int tag) const;
+    QString StatusText() const;
+    QString ErrorText() const;
+    std::vector<TFolderRow> Rows() const;
+
+    static bool SortAscending();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QWidget* CreateEntryGroup();
+    QWidget* CreateTreePanel();
+    QWidget* CreateListPanel();
+    QWidget* CreateButtonPanel();
+    QTreeWidgetItem* AddRow(const TFolderRow& row);
+    void SetRowState(QTreeWidgetItem* item, bool include);
+    void SortRows();
+    void UpdateSortIndicator();
+    void RowChanged(QTreeWidgetItem* item);
+    void CurrentRowChanged(QTreeWidgetItem* item);
+    void TreeFolderChosen();
+    void HideHomeSiblings();
+    void UpdateCounts();
+    QTreeWidgetItem* RowWithText(const QString& text) const;
+    bool CheckEntry(const QString& text);
+    void RememberEntry(const QString& text);
+
+    std::unique_ptr<TResourceLibrary> library_;
+    QPixmap statePictures_[2];  // unchecked (excluded), checked (included)
+    bool Loading = false;
+    bool Closing = false;
+    bool locating_ = false;
+    bool keepEntry_ = false;  // a row is selected without taking its text into the entry line
+    bool homeRoot_ = false;
+    QString homePath_;
+
+    QComboBox* ComboBoxFolders = nullptr;
+    QToolButton* SpeedButton_Locate = nullptr;
+    QCheckBox* CheckBox_Exclude = nullptr;
+    QToolButton* rootButton_ = nullptr;
+    QToolButton* homeButton_ = nullptr;
+    QTreeView* ShellTreeView1 = nullptr;
+    QFileSystemModel* treeModel_ = nullptr;
+    QTreeWidget* FolderList = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* counts_ = nullptr;
+    QPushButton* buttons_[8] = {};  // by Tag
+};
+
+// Opens the folder editor on `text`; its result on OK, else `text` unchanged.
+std::string EditFolders(const std::string& text, QWidget* parent);
+
+}  // namespace kw
