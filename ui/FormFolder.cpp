@@ -498,6 +498,7 @@ void TFormFolder::ReplaceEntry() {
     item->setToolTip(0, QString());
     Loading = false;
     SetRowState(item, !exclude);
+    SortRows();
     UpdateCounts();
 }
 

@@ -52,6 +52,7 @@ class TFormFolder : public QDialog {
 
     QComboBox* EntryBox() const { return ComboBoxFolders; }
     QCheckBox* ExcludeBox() const { return CheckBox_Exclude; }
+    QToolButton* LocateButton() const { return SpeedButton_Locate; }
     QTreeView* Tree() const { return ShellTreeView1; }
     QFileSystemModel* TreeModel() const { return treeModel_; }
     QTreeWidget* List() const { return FolderList; }
