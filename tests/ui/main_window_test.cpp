@@ -188,18 +188,19 @@ class MainWindowTest : public QObject {
         QCOMPARE(buttons.size(), qsizetype{2});
         buttons[0]->setFocus(Qt::TabFocusReason);
         QStringList visited;
-        for (int i = 0; i < 13; ++i) {
+        for (int i = 0; i < 17; ++i) {
             QWidget* focus = QApplication::focusWidget();
             visited << (focus == form->Results().View() ? "list" : focus->objectName());
             QTest::keyClick(focus, Qt::Key_Tab);
         }
-        // The edit buttons wait for their editors, so Tab passes them by.
-        QCOMPARE(visited,
-                 QStringList({"ToolButton_Replace", "ToolButton_Restore", "ComboBox_SearchStr",
-                              "ComboBox_ReplaceStr", "ComboBox_Path", "ComboBox_Filter",
-                              "CheckBox_CaseSenstive", "CheckBox_SubPath", "CheckBox_WholeWordOnly",
-                              "CheckBox_BackupFile", "CheckBox_Expression",
-                              "CheckBox_ReplaceReadOnlyFile", "list"}));
+        // Each input is followed by the button of its editor.
+        QCOMPARE(
+            visited,
+            QStringList({"ToolButton_Replace", "ToolButton_Restore", "ComboBox_SearchStr",
+                         "TBEditS", "ComboBox_ReplaceStr", "TBEditR", "ComboBox_Path",
+                         "TBEditFolder", "ComboBox_Filter", "TBEditFilter", "CheckBox_CaseSenstive",
+                         "CheckBox_SubPath", "CheckBox_WholeWordOnly", "CheckBox_BackupFile",
+                         "CheckBox_Expression", "CheckBox_ReplaceReadOnlyFile", "list"}));
 
         const std::pair<Qt::Key, QComboBox*> mnemonics[] = {{Qt::Key_P, form->ReplaceBox()},
                                                             {Qt::Key_D, form->PathBox()},
@@ -831,12 +832,15 @@ class MainWindowTest : public QObject {
         GuiProgramFolder program;
         auto form = MakeForm();
         QVERIFY(form);
-        for (int tag :
-             {tagEditSearch, tagEditReplace, tagEditFolders, tagEditFilters, tagAbout, tagStatistic,
-              tagAdvancedOption, tagViewContext, tagProperties, tagReplaceList, tagHelpContents}) {
+        for (int tag : {tagAbout, tagStatistic, tagAdvancedOption, tagViewContext, tagProperties,
+                        tagReplaceList, tagHelpContents}) {
             QVERIFY2(!form->Action(tag)->isEnabled(), qPrintable(QString::number(tag)));
         }
         QVERIFY(form->Action(tagPromptReplace)->isEnabled());  // the prompt is there
+        // The four editors are there.
+        for (int tag : {tagEditSearch, tagEditReplace, tagEditFolders, tagEditFilters}) {
+            QVERIFY2(form->Action(tag)->isEnabled(), qPrintable(QString::number(tag)));
+        }
         // Nothing listed: nothing to replace, restore or explain.
         for (int tag :
              {tagReplaceAll, tagReplaceSelect, tagRestoreAll, tagRestoreSelected, tagGetError}) {
