@@ -17,8 +17,11 @@ constexpr char16_t Cp1252High[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-constexpr char16_t ControlPictures = 0x2400;  // U+2400 NUL picture .. U+241F, U+2421 DEL
-constexpr char16_t DeletePicture = 0x2421;
+// The ASCII names of the control codes 0..31.
+constexpr const char* ControlNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                          "BS",  "TAB", "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                          "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                          "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
 
 constexpr int UnusedName = 1000;
 constexpr int EntityBase = 1000;
@@ -32,9 +35,13 @@ std::string HexEscape(int code) {
 
 }  // namespace
 
+bool IsControlCode(int code) {
+    return (code >= 0 && code < 0x20) || code == 0x7F;
+}
+
 QString CodeCellText(int code) {
-    if (code < 0x20) return QString(QChar(static_cast<char16_t>(ControlPictures + code)));
-    if (code == 0x7F) return QString(QChar(DeletePicture));
+    if (code >= 0 && code < 0x20) return QString(ControlNames[code]);
+    if (code == 0x7F) return QString("DEL");
     if (code >= 0x80 && code < 0xA0) {
         const char16_t c = Cp1252High[code - 0x80];
         return c == 0 ? QString() : QString(QChar(c));

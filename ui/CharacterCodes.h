@@ -11,9 +11,13 @@ namespace kw {
 class TResourceLibrary;
 
 // What the cell of `code` shows: the character the byte stands for in the code page
-// the names describe (Windows-1252: 128 is the euro sign, 233 é), the control pictures
-// for 0..31 and 127, and nothing for the five codes that code page leaves unassigned.
+// the names describe (Windows-1252: 128 is the euro sign, 233 é), the ASCII
+// abbreviation for the control codes (NUL, TAB ...; shown small), and nothing for the
+// five codes that code page leaves unassigned.
 QString CodeCellText(int code);
+
+// 0..31 and 127, whose cells show an abbreviation rather than a character.
+bool IsControlCode(int code);
 
 // The text inserting `code` puts at the caret, in the escape language of the inputs:
 // the character itself for printable ASCII, two backslashes for the backslash, \a \t

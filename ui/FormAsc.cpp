@@ -50,14 +50,23 @@ void TASCForm::CreateGrid() {
     ASCGrid = new QTableWidget(GridSide, GridSide, this);
     QFont font = this->font();
     font.setPixelSize(CellPixelFont);
+    // The control codes' abbreviations are three letters: small enough for the cell.
+    QFont smallFont = this->font();
+    smallFont.setPixelSize(CellPixelFont * 9 / 16);
     const QFontMetrics metrics(font);
-    const int cellWidth = std::max(24, metrics.horizontalAdvance(QChar('W')) + 8);
+    const QFontMetrics smallMetrics(smallFont);
+    int cellWidth = 24;
+    for (int code = 0; code < 256; ++code) {
+        const QFontMetrics& m = IsControlCode(code) ? smallMetrics : metrics;
+        cellWidth = std::max(cellWidth, m.horizontalAdvance(CodeCellText(code)) + 6);
+    }
     const int cellHeight = std::max(20, metrics.height() + 4);
     QStringList digits;
     for (int i = 0; i < GridSide; ++i) digits << QString::number(i, 16).toUpper();
     ASCGrid->setHorizontalHeaderLabels(digits);
     ASCGrid->setVerticalHeaderLabels(digits);
     for (QHeaderView* header : {ASCGrid->horizontalHeader(), ASCGrid->verticalHeader()}) {
+        header->setMinimumSectionSize(1);
         header->setSectionResizeMode(QHeaderView::Fixed);
         header->setSectionsClickable(false);
         header->setHighlightSections(true);
@@ -67,10 +76,12 @@ void TASCForm::CreateGrid() {
     ASCGrid->verticalHeader()->setDefaultSectionSize(cellHeight);
     ASCGrid->verticalHeader()->setFixedWidth(cellWidth);
     ASCGrid->horizontalHeader()->setFixedHeight(cellHeight);
+    const QColor abbreviation = palette().color(QPalette::PlaceholderText);
     for (int code = 0; code < 256; ++code) {
         auto* item = new QTableWidgetItem(CodeCellText(code));
         item->setTextAlignment(Qt::AlignCenter);
-        item->setFont(font);
+        item->setFont(IsControlCode(code) ? smallFont : font);
+        if (IsControlCode(code)) item->setForeground(abbreviation);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setToolTip(QString::fromStdString(CodeName(library_, code)));
         ASCGrid->setItem(code / GridSide, code % GridSide, item);
@@ -80,8 +91,10 @@ void TASCForm::CreateGrid() {
     ASCGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ASCGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ASCGrid->setCornerButtonEnabled(false);
+    // Exactly the headers and the 16 x 16 cells: nothing to scroll, nothing cut off.
     const int frame = 2 * ASCGrid->frameWidth();
-    ASCGrid->setFixedSize(cellWidth * (GridSide + 1) + frame, cellHeight * (GridSide + 1) + frame);
+    ASCGrid->setFixedSize(cellWidth + ASCGrid->horizontalHeader()->length() + frame,
+                          cellHeight + ASCGrid->verticalHeader()->length() + frame);
     ASCGrid->setProperty("HelpContext", 0);
     connect(ASCGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int column) { CellSelected(row, column); });

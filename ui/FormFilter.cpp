@@ -52,6 +52,7 @@ TFilterForm::TFilterForm(QWidget* parent) : QDialog(parent) {
     FilterEdit->horizontalHeader()->setStretchLastSection(true);
     FilterEdit->horizontalHeader()->setHighlightSections(false);
     FilterEdit->verticalHeader()->hide();
+    FilterEdit->verticalHeader()->setDefaultSectionSize(FilterEdit->fontMetrics().height() + 8);
     FilterEdit->setSelectionMode(QAbstractItemView::SingleSelection);
     FilterEdit->setEditTriggers(QAbstractItemView::DoubleClicked |
                                 QAbstractItemView::EditKeyPressed |

@@ -15,9 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -100,8 +102,12 @@ TFormFolder::TFormFolder(QWidget* parent) : QDialog(parent) {
     row->addWidget(CreateButtonPanel());
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(true);
+    // The parser's complaint about the loaded text on the left while a refused entry
+    // is left; the counts on the right.
+    error_ = new QLabel(StatusBar1);
     counts_ = new QLabel(StatusBar1);
-    StatusBar1->addWidget(counts_, 1);
+    StatusBar1->addWidget(error_, 1);
+    StatusBar1->addPermanentWidget(counts_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -200,9 +206,17 @@ QWidget* TFormFolder::CreateTreePanel() {
     title->setBuddy(ShellTreeView1);
     connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { TreeFolderChosen(); });
+    // Folders are listed and sorted in the background: the located one moves as the
+    // tree fills in, until the user moves in the tree.
     connect(treeModel_, &QFileSystemModel::rowsInserted, this, [this](const QModelIndex& parent) {
         if (parent == treeModel_->index(homePath_).parent()) HideHomeSiblings();
+        if (!located_.isEmpty()) ScrollToLocated();
     });
+    connect(treeModel_, &QFileSystemModel::layoutChanged, this, [this] {
+        if (!located_.isEmpty()) ScrollToLocated();
+    });
+    connect(ShellTreeView1->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { located_.clear(); });
 
     auto* header = new QHBoxLayout;
     header->addWidget(title, 1);
@@ -224,6 +238,7 @@ QWidget* TFormFolder::CreateListPanel() {
     FolderList->setRootIsDecorated(false);
     FolderList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FolderList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FolderList->setTextElideMode(Qt::ElideMiddle);  // a path's last folder stays in sight
     FolderList->setIconSize(statePictures_[1].isNull() ? QSize(16, 16) : statePictures_[1].size());
     QHeaderView* header = FolderList->header();
     header->setSectionsClickable(true);
@@ -296,9 +311,10 @@ QTreeWidgetItem* TFormFolder::AddRow(const TFolderRow& row) {
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable |
                    Qt::ItemNeverHasChildren);
     item->setData(0, RawRole, row.Raw);
+    item->setToolTip(0, item->text(0));
     if (row.Raw) {
         item->setForeground(0, QColor(Qt::red));
-        item->setToolTip(0, StatusBar1->currentMessage());
+        item->setToolTip(0, item->text(0) + "\n" + error_->text());
     }
     SetRowState(item, row.Include);
     FolderList->addTopLevelItem(item);
@@ -319,9 +335,9 @@ void TFormFolder::LoadFolderText(const std::string& text) {
     FolderList->clear();
     const TFolderRows rows = FolderRowsOf(text);
     if (rows.Error.empty()) {
-        StatusBar1->clearMessage();
+        error_->clear();
     } else {
-        StatusBar1->showMessage(QString::fromStdString(rows.Error));
+        error_->setText(QString::fromStdString(rows.Error));
     }
     QTreeWidgetItem* firstRaw = nullptr;
     for (const TFolderRow& row : rows.Rows) {
@@ -420,7 +436,7 @@ void TFormFolder::UpdateCounts() {
     }
     counts_->setText(QString::fromStdString(
         LangTextFmt(314, {int64_t{rows}, int64_t{checked}, int64_t{rows - checked}})));
-    if (!raw) StatusBar1->clearMessage();
+    if (!raw) error_->clear();
 }
 
 QString TFormFolder::StatusText() const {
@@ -428,7 +444,7 @@ QString TFormFolder::StatusText() const {
 }
 
 QString TFormFolder::ErrorText() const {
-    return StatusBar1->currentMessage();
+    return error_->text();
 }
 
 // ---- Commands
@@ -495,7 +511,7 @@ void TFormFolder::ReplaceEntry() {
     item->setText(0, text);
     item->setData(0, RawRole, false);
     item->setData(0, Qt::ForegroundRole, QVariant());
-    item->setToolTip(0, QString());
+    item->setToolTip(0, text);
     Loading = false;
     SetRowState(item, !exclude);
     SortRows();
@@ -544,12 +560,33 @@ void TFormFolder::Locate() {
     if (!index.isValid()) return;
     locating_ = true;
     ShellTreeView1->setCurrentIndex(index);
-    ShellTreeView1->scrollTo(index, QAbstractItemView::PositionAtCenter);
     locating_ = false;
+    located_ = path;
+    ScrollToLocated();
+}
+
+// Once the tree has laid out what was just loaded (its scroll range is set in the
+// same pass), the located folder goes to the middle of the view.
+void TFormFolder::ScrollToLocated() {
+    if (scrollQueued_) return;
+    scrollQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        scrollQueued_ = false;
+        const QModelIndex index = treeModel_->index(located_);
+        if (index.isValid() && ShellTreeView1->currentIndex() == index) {
+            ShellTreeView1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+        }
+    });
+}
+
+void TFormFolder::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ScrollToLocated();  // the tree knows its height only now
 }
 
 void TFormFolder::TreeFolderChosen() {
     if (locating_ || Loading) return;
+    located_.clear();
     const QString path = treeModel_->filePath(ShellTreeView1->currentIndex());
     if (!path.startsWith('/')) return;
     ComboBoxFolders->setEditText(path);

@@ -65,6 +65,7 @@ class TFormFolder : public QDialog {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     QWidget* CreateEntryGroup();
@@ -79,6 +80,7 @@ class TFormFolder : public QDialog {
     void CurrentRowChanged(QTreeWidgetItem* item);
     void TreeFolderChosen();
     void HideHomeSiblings();
+    void ScrollToLocated();
     void UpdateCounts();
     QTreeWidgetItem* RowWithText(const QString& text) const;
     bool CheckEntry(const QString& text);
@@ -92,6 +94,8 @@ class TFormFolder : public QDialog {
     bool keepEntry_ = false;  // a row is selected without taking its text into the entry line
     bool homeRoot_ = false;
     QString homePath_;
+    QString located_;  // the folder Locate chose, shown again as the tree fills in
+    bool scrollQueued_ = false;
 
     QComboBox* ComboBoxFolders = nullptr;
     QToolButton* SpeedButton_Locate = nullptr;
@@ -102,6 +106,7 @@ class TFormFolder : public QDialog {
     QFileSystemModel* treeModel_ = nullptr;
     QTreeWidget* FolderList = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    QLabel* error_ = nullptr;
     QLabel* counts_ = nullptr;
     QPushButton* buttons_[8] = {};  // by Tag
 };

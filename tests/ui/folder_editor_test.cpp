@@ -326,14 +326,24 @@ class FolderEditorTest : public QObject {
         QCOMPARE(dialog.BuildFolderText(), std::string("~/f/a"));
     }
 
-    void DeleteRemovesTheSelectedRows() {
+    // The rows by keyboard: Space turns the current row's check, Delete removes the
+    // selected rows.
+    void SpaceAndDeleteWorkOnTheRows() {
         GuiProgramFolder program;
         TFormFolder dialog;
         dialog.LoadFolderText("/f/a;/f/b;/f/c");
+        dialog.show();
+        QVERIFY(Activate(dialog));
+        dialog.List()->setFocus();
+        dialog.List()->setCurrentItem(dialog.List()->topLevelItem(1));
+        QTest::keyClick(dialog.List(), Qt::Key_Space);
+        QCOMPARE(RowTexts(dialog), (QStringList{"+/f/a", "-/f/b", "+/f/c"}));
+        QVERIFY(dialog.ExcludeBox()->isChecked());
+        dialog.List()->clearSelection();
         dialog.List()->topLevelItem(0)->setSelected(true);
         dialog.List()->topLevelItem(2)->setSelected(true);
         QTest::keyClick(dialog.List(), Qt::Key_Delete);
-        QCOMPARE(RowTexts(dialog), QStringList{"+/f/b"});
+        QCOMPARE(RowTexts(dialog), QStringList{"-/f/b"});
     }
 
     // ---- The tree and the history
@@ -385,6 +395,24 @@ class FolderEditorTest : public QObject {
         TFormFolder again;
         QCOMPARE(again.EntryBox()->itemText(0), QString("/h/3"));
         HistoryLimit = limit;
+    }
+
+    // The folder of the selected row is selected and in sight in the tree once the
+    // tree has listed the folders above it.
+    void TheRowsFolderIsInSightInTheTree() {
+        GuiProgramFolder program;
+        TempFolder tree;
+        tree.Write("project/docs/a.txt", "");
+        const QString docs = QString::fromStdString(tree.Path().string()) + "/project/docs";
+        TFormFolder dialog;
+        dialog.LoadFolderText(docs.toStdString());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTreeView* view = dialog.Tree();
+        QCOMPARE(dialog.TreeModel()->filePath(view->currentIndex()), docs);
+        QVERIFY(QTest::qWaitFor([view] {
+            return view->viewport()->rect().contains(view->visualRect(view->currentIndex()));
+        }));
     }
 
     void TheDialogKeepsItsSize() {

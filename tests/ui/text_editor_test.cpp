@@ -219,25 +219,32 @@ class TextEditorTest : public QObject {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("entity");
         QTest::addColumn<QString>("inserted");
-        QTest::newRow("NUL") << 0 << QString(QChar(0x2400)) << "NUL"
+        QTest::newRow("NUL") << 0 << "NUL"
+                             << "NUL"
                              << ""
                              << R"(\x00)";
-        QTest::newRow("bell") << 7 << QString(QChar(0x2407)) << "BEL"
+        QTest::newRow("bell") << 7 << "BEL"
+                              << "BEL"
                               << ""
                               << R"(\a)";
-        QTest::newRow("tab") << 9 << QString(QChar(0x2409)) << "Horizontal tab"
+        QTest::newRow("tab") << 9 << "TAB"
+                             << "Horizontal tab"
                              << ""
                              << R"(\t)";
-        QTest::newRow("line feed") << 10 << QString(QChar(0x240A)) << "Line feed"
+        QTest::newRow("line feed") << 10 << "LF"
+                                   << "Line feed"
                                    << ""
                                    << "\n";
-        QTest::newRow("form feed") << 12 << QString(QChar(0x240C)) << "FF"
+        QTest::newRow("form feed") << 12 << "FF"
+                                   << "FF"
                                    << ""
                                    << R"(\f)";
-        QTest::newRow("carriage return") << 13 << QString(QChar(0x240D)) << "Carriage Return"
+        QTest::newRow("carriage return") << 13 << "CR"
+                                         << "Carriage Return"
                                          << ""
                                          << "\n";
-        QTest::newRow("escape") << 27 << QString(QChar(0x241B)) << "ESC"
+        QTest::newRow("escape") << 27 << "ESC"
+                                << "ESC"
                                 << ""
                                 << R"(\x1B)";
         QTest::newRow("space") << 32 << " "
@@ -272,7 +279,8 @@ class TextEditorTest : public QObject {
                                << "Tilde"
                                << ""
                                << "~";
-        QTest::newRow("delete") << 127 << QString(QChar(0x2421)) << "(Unused)"
+        QTest::newRow("delete") << 127 << "DEL"
+                                << "(Unused)"
                                 << ""
                                 << R"(\x7F)";
         QTest::newRow("euro") << 128 << QString(QChar(0x20AC)) << "Euro sign"
