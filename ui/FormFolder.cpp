@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -15,13 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
-#include <QTimer>
 #include <QToolButton>
-#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -66,10 +61,6 @@ bool RowBefore(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
     return QString::compare(a->text(0), b->text(0), Qt::CaseInsensitive) < 0;
 }
 
-bool IsUnder(const QString& path, const QString& folder) {
-    return path == folder || path.startsWith(folder.endsWith('/') ? folder : folder + '/');
-}
-
 THistory ItemsOf(const QComboBox* box) {
     THistory items;
     for (int i = 0; i < box->count(); ++i) items.push_back(box->itemText(i).toStdString());
@@ -87,10 +78,12 @@ TFormFolder::TFormFolder(QWidget* parent) : QDialog(parent) {
     library_ = LoadResourceLibrary();
     statePictures_[0] = LibraryPicture(library_.get(), 151);
     statePictures_[1] = LibraryPicture(library_.get(), 152);
-    homePath_ = QDir::homePath();
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(CreateTreePanel());
+    folderTree_ = new TFolderTree(this);
+    connect(folderTree_, &TFolderTree::FolderChosen, this,
+            [this](const QString& path) { TreeFolderChosen(path); });
+    splitter->addWidget(folderTree_);
     splitter->addWidget(CreateListPanel());
     splitter->setChildrenCollapsible(false);
     auto* left = new QVBoxLayout;
@@ -120,10 +113,10 @@ TFormFolder::TFormFolder(QWidget* parent) : QDialog(parent) {
     ComboBoxFolders->setCurrentIndex(-1);
     setTabOrder(ComboBoxFolders, SpeedButton_Locate);
     setTabOrder(SpeedButton_Locate, CheckBox_Exclude);
-    setTabOrder(CheckBox_Exclude, rootButton_);
-    setTabOrder(rootButton_, homeButton_);
-    setTabOrder(homeButton_, ShellTreeView1);
-    setTabOrder(ShellTreeView1, FolderList);
+    setTabOrder(CheckBox_Exclude, folderTree_->RootButton());
+    setTabOrder(folderTree_->RootButton(), folderTree_->HomeButton());
+    setTabOrder(folderTree_->HomeButton(), folderTree_->View());
+    setTabOrder(folderTree_->View(), FolderList);
     setTabOrder(FolderList, buttons_[tagAdd]);
     resize(700, 460);
     RestoreDialogSize(this, SectionFolderEditor);
@@ -170,64 +163,6 @@ QWidget* TFormFolder::CreateEntryGroup() {
     grid->addWidget(SpeedButton_Locate, 0, 1);
     grid->addWidget(CheckBox_Exclude, 1, 0, 1, 2);
     return group;
-}
-
-QWidget* TFormFolder::CreateTreePanel() {
-    auto* panel = new QWidget(this);
-    auto* title = new QLabel(LangQText(305), panel);
-    const auto rootSwitch = [panel](QStyle::StandardPixmap picture, int hint) {
-        auto* button = new QToolButton(panel);
-        button->setIcon(panel->style()->standardIcon(picture));
-        button->setToolTip(LangQText(hint));
-        button->setStatusTip(LangQText(hint));
-        button->setCheckable(true);
-        button->setAutoRaise(true);
-        return button;
-    };
-    rootButton_ = rootSwitch(QStyle::SP_DriveHDIcon, TextFileSystemRoot);
-    homeButton_ = rootSwitch(QStyle::SP_DirHomeIcon, TextHomeFolder);
-    connect(rootButton_, &QToolButton::clicked, this, [this] { ShowTreeRoot(false); });
-    connect(homeButton_, &QToolButton::clicked, this, [this] { ShowTreeRoot(true); });
-
-    treeModel_ = new QFileSystemModel(this);
-    // A folder picker: no watching (the user refreshes by reopening), no custom icons.
-    treeModel_->setOptions(QFileSystemModel::DontWatchForChanges |
-                           QFileSystemModel::DontUseCustomDirectoryIcons);
-    treeModel_->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    treeModel_->setRootPath("/");
-    ShellTreeView1 = new QTreeView(panel);
-    ShellTreeView1->setObjectName("ShellTreeView1");
-    ShellTreeView1->setModel(treeModel_);
-    for (int column = 1; column < treeModel_->columnCount(); ++column) {
-        ShellTreeView1->hideColumn(column);
-    }
-    ShellTreeView1->setHeaderHidden(true);
-    ShellTreeView1->setUniformRowHeights(true);
-    title->setBuddy(ShellTreeView1);
-    connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { TreeFolderChosen(); });
-    // Folders are listed and sorted in the background: the located one moves as the
-    // tree fills in, until the user moves in the tree.
-    connect(treeModel_, &QFileSystemModel::rowsInserted, this, [this](const QModelIndex& parent) {
-        if (parent == treeModel_->index(homePath_).parent()) HideHomeSiblings();
-        if (!located_.isEmpty()) ScrollToLocated();
-    });
-    connect(treeModel_, &QFileSystemModel::layoutChanged, this, [this] {
-        if (!located_.isEmpty()) ScrollToLocated();
-    });
-    connect(ShellTreeView1->verticalScrollBar(), &QScrollBar::actionTriggered, this,
-            [this] { located_.clear(); });
-
-    auto* header = new QHBoxLayout;
-    header->addWidget(title, 1);
-    header->addWidget(rootButton_);
-    header->addWidget(homeButton_);
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    column->addLayout(header);
-    column->addWidget(ShellTreeView1, 1);
-    return panel;
 }
 
 QWidget* TFormFolder::CreateListPanel() {
@@ -353,7 +288,7 @@ void TFormFolder::LoadFolderText(const std::string& text) {
     UpdateCounts();
     const QString entry = ComboBoxFolders->currentText();
     const bool folder = entry.startsWith('/') && QFileInfo(entry).isDir();
-    ShowTreeRoot(!folder || IsUnder(entry, homePath_));
+    ShowTreeRoot(!folder || folderTree_->IsInHome(entry));
     if (folder) Locate();
 }
 
@@ -533,62 +468,15 @@ void TFormFolder::RemoveAll() {
 // ---- The folder tree
 
 void TFormFolder::ShowTreeRoot(bool home) {
-    const QModelIndex homeIndex = treeModel_->index(homePath_);
-    homeRoot_ = home && homeIndex.isValid() && homePath_ != "/";
-    rootButton_->setChecked(!homeRoot_);
-    homeButton_->setChecked(homeRoot_);
-    // Home shows as the one top folder: the tree starts at its parent, whose other
-    // folders stay hidden.
-    ShellTreeView1->setRootIndex(homeRoot_ ? homeIndex.parent() : QModelIndex());
-    HideHomeSiblings();
-    ShellTreeView1->expand(homeRoot_ ? homeIndex : treeModel_->index("/"));
-}
-
-void TFormFolder::HideHomeSiblings() {
-    const QModelIndex homeIndex = treeModel_->index(homePath_);
-    const QModelIndex parent = homeIndex.parent();
-    for (int row = 0; row < treeModel_->rowCount(parent); ++row) {
-        ShellTreeView1->setRowHidden(row, parent, homeRoot_ && row != homeIndex.row());
-    }
+    folderTree_->ShowRoot(home);
 }
 
 void TFormFolder::Locate() {
-    const QString path = QDir::cleanPath(ComboBoxFolders->currentText().trimmed());
-    if (!path.startsWith('/') || !QFileInfo(path).isDir()) return;
-    if (homeRoot_ && !IsUnder(path, homePath_)) ShowTreeRoot(false);
-    const QModelIndex index = treeModel_->index(path);
-    if (!index.isValid()) return;
-    locating_ = true;
-    ShellTreeView1->setCurrentIndex(index);
-    locating_ = false;
-    located_ = path;
-    ScrollToLocated();
+    folderTree_->Locate(QDir::cleanPath(ComboBoxFolders->currentText().trimmed()));
 }
 
-// Once the tree has laid out what was just loaded (its scroll range is set in the
-// same pass), the located folder goes to the middle of the view.
-void TFormFolder::ScrollToLocated() {
-    if (scrollQueued_) return;
-    scrollQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        scrollQueued_ = false;
-        const QModelIndex index = treeModel_->index(located_);
-        if (index.isValid() && ShellTreeView1->currentIndex() == index) {
-            ShellTreeView1->scrollTo(index, QAbstractItemView::PositionAtCenter);
-        }
-    });
-}
-
-void TFormFolder::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    ScrollToLocated();  // the tree knows its height only now
-}
-
-void TFormFolder::TreeFolderChosen() {
-    if (locating_ || Loading) return;
-    located_.clear();
-    const QString path = treeModel_->filePath(ShellTreeView1->currentIndex());
-    if (!path.startsWith('/')) return;
+void TFormFolder::TreeFolderChosen(const QString& path) {
+    if (Loading) return;
     ComboBoxFolders->setEditText(path);
     CheckBox_Exclude->setChecked(false);
 }

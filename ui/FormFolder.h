@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ui/FolderRows.h"
+#include "ui/FolderTree.h"
 
 class QCheckBox;
 class QComboBox;
@@ -53,8 +54,8 @@ class TFormFolder : public QDialog {
     QComboBox* EntryBox() const { return ComboBoxFolders; }
     QCheckBox* ExcludeBox() const { return CheckBox_Exclude; }
     QToolButton* LocateButton() const { return SpeedButton_Locate; }
-    QTreeView* Tree() const { return ShellTreeView1; }
-    QFileSystemModel* TreeModel() const { return treeModel_; }
+    QTreeView* Tree() const { return folderTree_->View(); }
+    QFileSystemModel* TreeModel() const { return folderTree_->Model(); }
     QTreeWidget* List() const { return FolderList; }
     QPushButton* Button(int tag) const;
     QString StatusText() const;
@@ -65,11 +66,9 @@ class TFormFolder : public QDialog {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
   private:
     QWidget* CreateEntryGroup();
-    QWidget* CreateTreePanel();
     QWidget* CreateListPanel();
     QWidget* CreateButtonPanel();
     QTreeWidgetItem* AddRow(const TFolderRow& row);
@@ -78,9 +77,7 @@ class TFormFolder : public QDialog {
     void UpdateSortIndicator();
     void RowChanged(QTreeWidgetItem* item);
     void CurrentRowChanged(QTreeWidgetItem* item);
-    void TreeFolderChosen();
-    void HideHomeSiblings();
-    void ScrollToLocated();
+    void TreeFolderChosen(const QString& path);
     void UpdateCounts();
     QTreeWidgetItem* RowWithText(const QString& text) const;
     bool CheckEntry(const QString& text);
@@ -90,20 +87,12 @@ class TFormFolder : public QDialog {
     QPixmap statePictures_[2];  // unchecked (excluded), checked (included)
     bool Loading = false;
     bool Closing = false;
-    bool locating_ = false;
     bool keepEntry_ = false;  // a row is selected without taking its text into the entry line
-    bool homeRoot_ = false;
-    QString homePath_;
-    QString located_;  // the folder Locate chose, shown again as the tree fills in
-    bool scrollQueued_ = false;
 
     QComboBox* ComboBoxFolders = nullptr;
     QToolButton* SpeedButton_Locate = nullptr;
     QCheckBox* CheckBox_Exclude = nullptr;
-    QToolButton* rootButton_ = nullptr;
-    QToolButton* homeButton_ = nullptr;
-    QTreeView* ShellTreeView1 = nullptr;
-    QFileSystemModel* treeModel_ = nullptr;
+    TFolderTree* folderTree_ = nullptr;
     QTreeWidget* FolderList = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* error_ = nullptr;
