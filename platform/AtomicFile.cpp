@@ -19,33 +19,10 @@
 #include <vector>
 
 #include "platform/FileInternals.h"
+#include "platform/WriteBackCalls.h"
 
 namespace kw {
 namespace detail {
-
-// A temporary file beside its target holding the target's complete new contents and
-// metadata, neither flushed nor renamed yet.
-// Whatever way it goes, a staged file that was not put in place is removed.
-struct TStagedFile {
-    std::string Target;    // the file a link points to, or the path itself
-    std::string TempPath;  // empty once renamed or removed
-    TFd Fd;
-    std::optional<TFileStamp> Unchanged;  // the target as it was read, when known
-
-    TStagedFile(std::string target, std::string tempPath, int fd)
-        : Target(std::move(target)), TempPath(std::move(tempPath)), Fd(fd) {}
-    TStagedFile(TStagedFile&& other) noexcept
-        : Target(std::move(other.Target)),
-          TempPath(std::exchange(other.TempPath, {})),
-          Fd(std::move(other.Fd)),
-          Unchanged(other.Unchanged) {}
-    TStagedFile& operator=(TStagedFile&&) = delete;
-    ~TStagedFile() { Discard(); }
-
-    int Flush();  // 0 or the error number; closes the file
-    int PutInPlace(bool failIfExists);
-    void Discard() noexcept;  // removes the temporary file
-};
 
 namespace {
 
@@ -57,16 +34,17 @@ std::string RandomSuffix() {
     return suffix;
 }
 
-// A new file in `folder` opened for writing; the kernel applies the umask to 0666,
-// which is the mode an ordinary new file gets.
-int CreateSiblingTemp(const std::string& folder, std::string& tempPath) {
+// A new file in `folder` opened for writing, created with the permission bits it is
+// to have (the kernel applies the umask), so its contents are never readable by more
+// users than the target's were. Returns the descriptor or minus the error number.
+int CreateSiblingTemp(const std::string& folder, std::string& tempPath, mode_t mode,
+                      IWriteBackCalls& calls) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = folder + "/.~kw" + RandomSuffix() + ".tmp";
-        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        const int fd = calls.CreateNew(tempPath, mode);
+        if (fd != -EEXIST) return fd;
     }
-    errno = EEXIST;
-    return -1;
+    return -EEXIST;
 }
 
 // The existing target's status, or nullopt when it is missing; other problems throw.
@@ -113,7 +91,10 @@ void CopyExtendedAttributes(const std::string& target, int fd) {
 // Gives the temporary file the target's owner and permissions, or the requested mode.
 int ApplyMetadata(int fd, const std::optional<struct stat>& existing,
                   const TReplaceOptions& options) {
-    if (existing && (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid())) {
+    // The program never changes its identity, so it is asked once.
+    static const uid_t user = ::geteuid();
+    static const gid_t group = ::getegid();
+    if (existing && (existing->st_uid != user || existing->st_gid != group)) {
         // Only root may give a file away; elsewhere the new file stays the writer's own.
         [[maybe_unused]] int ignored = ::fchown(fd, existing->st_uid, existing->st_gid);
     }
@@ -144,17 +125,21 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 TStagedFile StageContents(const std::string& path, const std::string& action,
-                          const std::function<int(int fd)>& fill, const TReplaceOptions& options) {
+                          const std::function<int(int fd)>& fill, const TReplaceOptions& options,
+                          IWriteBackCalls& calls) {
     std::string target = options.ReplaceLink ? path : ResolveFinalLink(path);
     const std::optional<struct stat> existing =
         CheckTarget(target, action, options.FailIfExists, options.ReplaceLink);
     std::string tempPath;
     const std::string folder = ParentFolder(target);
-    const int fd = CreateSiblingTemp(folder, tempPath);
+    const mode_t mode = options.Mode ? *options.Mode & 0777
+                        : existing   ? existing->st_mode & 0777
+                                     : 0666;
+    const int fd = CreateSiblingTemp(folder, tempPath, mode, calls);
     if (fd < 0) {
         // The folder refused the new file, not the file itself: say which folder.
         ThrowFileError(action + " " + target + ": nothing can be created in the folder", folder,
-                       errno);
+                       -fd);
     }
     TStagedFile staged(std::move(target), std::move(tempPath), fd);
     staged.Unchanged = options.Unchanged;
@@ -171,8 +156,9 @@ TStagedFile StageContents(const std::string& path, const std::string& action,
 
 // The new bytes reach the disk before the rename: after a crash the target holds the
 // old or the new contents, never a renamed file whose data was not written yet. The
-// folder is not synced: the rename is atomic either way, and a second sync per write
-// made batches of settings writes slow.
+// folder is not synced here: the rename is atomic either way, and a second sync per
+// write made batches of settings writes slow. Replaced files go through TAtomicBatch,
+// which flushes their folders too.
 int TStagedFile::Flush() {
     int error = ::fsync(Fd.Get()) != 0 ? errno : 0;
     if (int closeError = Fd.Close(); error == 0) error = closeError;
@@ -181,14 +167,14 @@ int TStagedFile::Flush() {
 
 // The check narrows the window in which a writer of the target can lose its bytes to
 // the time between a stat and a rename; POSIX offers nothing that closes it.
-int TStagedFile::PutInPlace(bool failIfExists) {
+int TStagedFile::PutInPlace(bool failIfExists, IWriteBackCalls& calls) {
     int error = 0;
     if (Unchanged && GetFileStamp(Target) != Unchanged) {
         error = ErrorChangedWhileWriting;
     } else if (failIfExists) {
         error = RenameNoReplace(TempPath, Target);
-    } else if (::rename(TempPath.c_str(), Target.c_str()) != 0) {
-        error = errno;
+    } else {
+        error = calls.Rename(TempPath, Target);
     }
     if (error == 0) TempPath.clear();
     return error;
@@ -202,9 +188,9 @@ void TStagedFile::Discard() noexcept {
 
 void ReplaceFileContents(const std::string& path, const std::string& action,
                          const std::function<int(int fd)>& fill, const TReplaceOptions& options) {
-    TStagedFile staged = StageContents(path, action, fill, options);
+    TStagedFile staged = StageContents(path, action, fill, options, SystemWriteBackCalls());
     int error = staged.Flush();
-    if (error == 0) error = staged.PutInPlace(options.FailIfExists);
+    if (error == 0) error = staged.PutInPlace(options.FailIfExists, SystemWriteBackCalls());
     if (error != 0) ThrowFileError(action, staged.Target, error);
 }
 
@@ -215,38 +201,46 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     detail::ReplaceFileContents(path, "Cannot write file", fill, {});
 }
 
+namespace detail {
+
+// One buffer per thread, kept between files: a fresh megabyte for each small file cost
+// more in page faults than writing it.
+thread_local std::string TBufferedSink::kept_;
+
+TBufferedSink::TBufferedSink(int fd, const std::string& path, IWriteBackCalls& calls)
+    : fd_(fd), path_(path), calls_(calls), buffer_(std::move(kept_)) {
+    buffer_.clear();
+    buffer_.reserve(Capacity);
+}
+
+TBufferedSink::~TBufferedSink() {
+    buffer_.clear();
+    kept_ = std::move(buffer_);
+}
+
+void TBufferedSink::Put(std::string_view piece) {
+    written_ += piece.size();
+    if (buffer_.size() + piece.size() > Capacity) Flush();
+    if (piece.size() >= Capacity) {
+        Write(piece);
+    } else {
+        buffer_.append(piece);
+    }
+}
+
+void TBufferedSink::Flush() {
+    Write(buffer_);
+    buffer_.clear();
+}
+
+void TBufferedSink::Write(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (int error = calls_.Write(fd_, bytes)) ThrowFileError("Cannot write file", path_, error);
+}
+
+}  // namespace detail
+
 namespace {
-
-// Collects small pieces into large writes; large pieces go straight through.
-class TBufferedSink {
-  public:
-    TBufferedSink(int fd, const std::string& path) : fd_(fd), path_(path) {
-        buffer_.reserve(Capacity);
-    }
-    void Put(std::string_view piece) {
-        if (buffer_.size() + piece.size() > Capacity) Flush();
-        if (piece.size() >= Capacity) {
-            Write(piece.data(), piece.size());
-        } else {
-            buffer_.append(piece);
-        }
-    }
-    void Flush() {
-        Write(buffer_.data(), buffer_.size());
-        buffer_.clear();
-    }
-
-  private:
-    static constexpr size_t Capacity = size_t{1} << 20;
-    void Write(const char* data, size_t size) {
-        if (int error = detail::WriteAll(fd_, data, size)) {
-            detail::ThrowFileError("Cannot write file", path_, error);
-        }
-    }
-    int fd_;
-    const std::string& path_;
-    std::string buffer_;
-};
 
 struct TGaveUp {};
 
@@ -256,7 +250,7 @@ bool WriteFileAtomicallyFrom(const std::string& path,
                              const std::function<bool(const TContentSink& sink)>& produce,
                              const std::optional<TFileStamp>& unchanged) {
     auto fill = [&path, &produce](int fd) {
-        TBufferedSink buffered(fd, path);
+        detail::TBufferedSink buffered(fd, path, SystemWriteBackCalls());
         const TContentSink sink = [&buffered](std::string_view piece) { buffered.Put(piece); };
         if (!produce(sink)) throw TGaveUp{};
         buffered.Flush();
@@ -270,66 +264,6 @@ bool WriteFileAtomicallyFrom(const std::string& path,
         return false;
     }
     return true;
-}
-
-// ---- TAtomicBatch
-
-struct TAtomicBatch::TStaged {
-    detail::TStagedFile File;
-};
-
-TAtomicBatch::TAtomicBatch() = default;
-TAtomicBatch::~TAtomicBatch() = default;
-
-bool TAtomicBatch::Stage(const std::string& path,
-                         const std::function<bool(const TContentSink& sink)>& produce,
-                         const std::optional<TFileStamp>& unchanged) {
-    uint64_t written = 0;
-    auto fill = [&path, &produce, &written](int fd) {
-        TBufferedSink buffered(fd, path);
-        const TContentSink sink = [&buffered, &written](std::string_view piece) {
-            buffered.Put(piece);
-            written += piece.size();
-        };
-        if (!produce(sink)) throw TGaveUp{};
-        buffered.Flush();
-        return 0;
-    };
-    detail::TReplaceOptions options;
-    options.Unchanged = unchanged;
-    try {
-        auto staged = std::unique_ptr<TStaged>(
-            new TStaged{detail::StageContents(path, "Cannot write file", fill, options)});
-        staged_.push_back(std::move(staged));
-    } catch (const TGaveUp&) {
-        return false;
-    }
-    bytes_ += written;
-    return true;
-}
-
-std::vector<int> TAtomicBatch::Commit() {
-    std::vector<int> errors(staged_.size(), 0);
-    // The files are done side by side, on this thread and a few helpers: the file
-    // system then commits their flushes together instead of one after another. Each
-    // rename follows its own file's flush; a file that fails keeps its old contents,
-    // and its temporary file goes with the batch.
-    std::atomic<size_t> next{0};
-    auto putSomeInPlace = [this, &errors, &next] {
-        for (size_t i = next++; i < staged_.size(); i = next++) {
-            detail::TStagedFile& file = staged_[i]->File;
-            errors[i] = file.Flush();
-            if (errors[i] == 0) errors[i] = file.PutInPlace(false);
-        }
-    };
-    const size_t helpers = std::min(staged_.size(), MaxParallelFlushes);
-    std::vector<std::thread> threads;
-    for (size_t i = 1; i < helpers; ++i) threads.emplace_back(putSomeInPlace);
-    putSomeInPlace();
-    for (std::thread& thread : threads) thread.join();
-    staged_.clear();
-    bytes_ = 0;
-    return errors;
 }
 
 }  // namespace kw

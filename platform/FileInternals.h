@@ -7,9 +7,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/FileSystem.h"
 #include "platform/KwException.h"
+#include "platform/WriteBackCalls.h"
 
 namespace kw::detail {
 
@@ -34,6 +37,12 @@ class TFd {
     TFd(TFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     TFd& operator=(TFd&&) = delete;
     int Get() const { return fd_; }
+    // Gives up ownership without closing.
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     bool Valid() const { return fd_ >= 0; }
     // Closes now and returns 0, or the error number close reported.
     int Close();
@@ -61,6 +70,62 @@ struct TReplaceOptions {
     // The target as it was read: when it differs just before the rename, the target is
     // left alone and the error is ErrorChangedWhileWriting.
     std::optional<TFileStamp> Unchanged;
+};
+
+// A temporary file beside its target holding the target's complete new contents and
+// metadata, neither flushed nor renamed yet. Whatever way it goes, a staged file that
+// was not put in place is removed.
+struct TStagedFile {
+    std::string Target;    // the file a link points to, or the path itself
+    std::string TempPath;  // empty once renamed or removed
+    TFd Fd;
+    std::optional<TFileStamp> Unchanged;  // the target as it was read, when known
+
+    TStagedFile(std::string target, std::string tempPath, int fd)
+        : Target(std::move(target)), TempPath(std::move(tempPath)), Fd(fd) {}
+    TStagedFile(TStagedFile&& other) noexcept
+        : Target(std::move(other.Target)),
+          TempPath(std::exchange(other.TempPath, {})),
+          Fd(std::move(other.Fd)),
+          Unchanged(other.Unchanged) {}
+    TStagedFile& operator=(TStagedFile&&) = delete;
+    ~TStagedFile() { Discard(); }
+
+    int Flush();  // fsync; 0 or the error number; closes the file
+    // Renames the temporary file over the target unless the target changed since it
+    // was read (ErrorChangedWhileWriting); 0 or the error number.
+    int PutInPlace(bool failIfExists, IWriteBackCalls& calls);
+    void Discard() noexcept;  // removes the temporary file
+};
+
+// Writes the new contents of `target` into a temporary file beside it (created and
+// written through `calls`) with the target's metadata: the first half of
+// ReplaceFileContents. Throws EFileError; nothing is left behind on failure.
+TStagedFile StageContents(const std::string& path, const std::string& action,
+                          const std::function<int(int fd)>& fill, const TReplaceOptions& options,
+                          IWriteBackCalls& calls);
+
+// Collects small pieces into large writes through `calls`; large pieces go straight
+// through. Throws EFileError naming `path` when a write fails.
+class TBufferedSink {
+  public:
+    TBufferedSink(int fd, const std::string& path, IWriteBackCalls& calls);
+    ~TBufferedSink();
+    TBufferedSink(const TBufferedSink&) = delete;
+    TBufferedSink& operator=(const TBufferedSink&) = delete;
+    void Put(std::string_view piece);
+    void Flush();
+    uint64_t Written() const { return written_; }
+
+  private:
+    static constexpr size_t Capacity = size_t{1} << 20;
+    static thread_local std::string kept_;
+    void Write(std::string_view bytes);
+    int fd_;
+    const std::string& path_;
+    IWriteBackCalls& calls_;
+    std::string buffer_;
+    uint64_t written_ = 0;
 };
 
 // Replaces the file `path` points to (links followed unless options.ReplaceLink) by a temporary

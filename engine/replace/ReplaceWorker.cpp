@@ -146,9 +146,9 @@ void TThreadReplace::Execute() {
     CommitStaged();
 }
 
-void TThreadReplace::PostStatus(int index, TMatchList& result) {
+void TThreadReplace::PostStatus(int index, TMatchList& result, bool factsKnown) {
     // The window shows the size and time of the file as the replace left it.
-    if (result.Status == rsReplaced) result.ReadFileInfo(result.FileName);
+    if (result.Status == rsReplaced && !factsKnown) result.ReadFileInfo(result.FileName);
     Manager->PublishFacts(index);
     const int64_t word = (result.Status & 0xFFFF) | ((Manager->TemplateIndex() & 0xFFFF) << 16);
     Manager->Port().Post(TMessage{WM_FILE_STATUS, index, word, {}});
@@ -160,15 +160,17 @@ void TThreadReplace::PostStatus(int index, TMatchList& result) {
 // error boxes and statuses.
 bool TThreadReplace::StageFile(int index, TMatchList& result) {
     filePath_ = result.FileName;
-    const int attributes = FileGetAttr(filePath_);
-    if ((Manager->RunFlags() & ofBackup) != 0 || attributes < 0 || (attributes & faReadOnly) != 0 ||
-        result.MatchCount() == 0) {
-        return false;
-    }
+    if ((Manager->RunFlags() & ofBackup) != 0 || result.MatchCount() == 0) return false;
     try {
-        const std::optional<TFileStamp> stamp = GetFileStamp(filePath_);
+        // The file's facts as it was opened for reading: whether it is read-only, and
+        // the stamp it must still have when the new contents go in place.
         TMapFile source(false);
         source.Open(filePath_);
+        const TMappedView& view = source.FileView();
+        if (view.Id() == TFileId{} || !view.OwnerWritable()) return false;
+        const TFileStamp stamp{
+            view.Id(), view.FileSize(),
+            FileTimeFromUnix(view.ModifiedSeconds(), view.ModifiedNanoseconds())};
         CheckMatches(result, source.View().size());
         if (!batch_.Stage(filePath_, FastProducer(result, source.View()), stamp)) return false;
     } catch (const std::exception&) {
@@ -180,16 +182,19 @@ bool TThreadReplace::StageFile(int index, TMatchList& result) {
 
 void TThreadReplace::CommitStaged() {
     if (staged_.empty()) return;
-    const std::vector<int> errors = batch_.Commit();
+    const std::vector<TAtomicBatch::TCommitted> committed = batch_.Commit();
     for (size_t i = 0; i < staged_.size(); ++i) {
         const auto [index, result] = staged_[i];
-        if (errors[i] == 0) {
-            result->Status = rsReplaced;
-            result->AppliedTemplate = Manager->TemplateIndex();
-        } else if (errors[i] == ErrorChangedWhileWriting) {
+        const int error = committed[i].Error;
+        if (error == 0) {
+            TakeCommitted(*result, committed[i]);
+            PostStatus(index, *result, true);
+            continue;
+        }
+        if (error == ErrorChangedWhileWriting) {
             // Contents built from what was read would drop what was written meanwhile.
             result->Status = rsReplaceError;
-            result->ErrorText = FileErrorText("Cannot write file", result->FileName, errors[i]);
+            result->ErrorText = FileErrorText("Cannot write file", result->FileName, error);
         } else {
             // Untouched: the one-file path tries again and reports what fails.
             ReplaceInFile(*result);
@@ -197,6 +202,18 @@ void TThreadReplace::CommitStaged() {
         PostStatus(index, *result);
     }
     staged_.clear();
+}
+
+void TThreadReplace::TakeCommitted(TMatchList& result, const TAtomicBatch::TCommitted& committed) {
+    result.Status = rsReplaced;
+    result.AppliedTemplate = Manager->TemplateIndex();
+    result.Size = committed.Size;
+    result.LastWrite = committed.LastWrite;
+    if (committed.FolderError != 0) {
+        // The new contents are in place; only their surviving a power loss is in doubt.
+        result.ErrorText =
+            FileErrorText("Cannot flush the folder of", result.FileName, committed.FolderError);
+    }
 }
 
 void TThreadReplace::ReplaceInFile(TMatchList& result) {
@@ -419,10 +436,27 @@ bool TThreadReplace::WorkFileOver(TMatchList& result) {
     return WriteBack([&](const TContentSink& sink) { return CopyPieces(bytes, sink); }, result);
 }
 
+// One file through the same steps as a batch, so its folder is flushed as well.
+// False when the producer gave up.
+bool TThreadReplace::WriteOne(const TProducer& produce, TMatchList& result) {
+    TAtomicBatch one(calls_);
+    if (!one.Stage(filePath_, produce, readStamp_)) return false;
+    const TAtomicBatch::TCommitted committed = one.Commit().front();
+    if (const int error = committed.Error; error != 0) {
+        throw EFileError(FileErrorText("Cannot write file", filePath_, error), filePath_,
+                         FileErrorReason(error), error);
+    }
+    if (committed.FolderError != 0) {
+        result.ErrorText =
+            FileErrorText("Cannot flush the folder of", filePath_, committed.FolderError);
+    }
+    return true;
+}
+
 bool TThreadReplace::WriteBack(const TProducer& produce, TMatchList& result) {
     for (;;) {
         try {
-            return WriteFileAtomicallyFrom(filePath_, produce, readStamp_);
+            return WriteOne(produce, result);
         } catch (const EFileError& error) {
             // Trying again would write the same stale contents: the file is left alone.
             if (error.Error == ErrorChangedWhileWriting) throw;
@@ -447,9 +481,10 @@ int TThreadReplace::ErrorBox(const std::string& text, unsigned buttons) {
     return button;
 }
 
-void UseReplaceWorker(TThreadManager& manager, IReplacePrompt* prompt) {
-    manager.SetReplaceWorkerFactory([prompt](TThreadManager& owner) {
-        return std::make_unique<TThreadReplace>(owner, prompt);
+void UseReplaceWorker(TThreadManager& manager, IReplacePrompt* prompt, IWriteBackCalls* calls) {
+    IWriteBackCalls& used = calls != nullptr ? *calls : SystemWriteBackCalls();
+    manager.SetReplaceWorkerFactory([prompt, &used](TThreadManager& owner) {
+        return std::make_unique<TThreadReplace>(owner, prompt, used);
     });
 }
 

@@ -4,6 +4,43 @@
 // step, then reports the file's new state with WM_FILE_STATUS.
 // Threads: the worker runs on its own thread; the prompt and the error boxes run on the
 // main thread through the port's Synchronize while the worker waits.
+//
+// What a kill or a power loss leaves. Files replaced without questions (no prompt, no
+// backup, writable) are taken in batches: the worker asks NextReplaceTarget again and
+// again, writing each file's new contents into a work file beside it (.~kw*.tmp, with
+// the target's permissions, owner, extended attributes and ACLs), until 256 files or
+// 64 MB wait or no target is left for now. Then TAtomicBatch commits them:
+//  1. The work files are flushed: one syncfs per file system where it is known to
+//     cover every file (ext4, XFS, btrfs, tmpfs), else one fsync per work file.
+//     - ext4 with its journal (data=ordered): syncfs writes every dirty page back,
+//       which allocates the delayed blocks, then commits the running transaction (the
+//       work files' inodes, sizes, block maps and folder entries) and waits for it,
+//       with a cache flush. Without a journal it writes the inode tables, bitmaps and
+//       folder blocks itself and flushes the disk's cache.
+//     - XFS: syncfs writes the data back (the on-disk size is logged as each write
+//       completes) and forces the log to the disk synchronously, with a cache flush.
+//     - btrfs: syncfs waits for the data extents and commits the transaction; the new
+//       superblock goes out with a cache flush.
+//     Afterwards every work file is complete on the disk under its own name. A crash
+//     before this point leaves every target as it was, at worst with a work file
+//     beside it.
+//  2. Each work file whose flush succeeded is renamed over its target, unless the
+//     target changed since it was read (then it is left alone). rename() swaps the
+//     name in one step: after a crash the name leads to the old inode or to the new
+//     one, and the new one is complete since step 1. ext4 and XFS log the rename as one
+//     transaction, btrfs commits it within one; ext4 without a journal rewrites the one
+//     folder block holding the entry. Nothing here relies on ext4 flushing renamed
+//     files by itself (auto_da_alloc) or on the order in which a file system writes.
+//  3. The folders are flushed: syncfs again, or one fsync per folder. Now the renames
+//     are on the disk as well, and only now are the files' statuses posted, one per
+//     file as before, so a file reported as replaced keeps its new contents through a
+//     power loss. A folder that cannot be flushed leaves its files replaced with an
+//     error text saying so.
+// A work file whose flush fails is removed and its target goes the one-file way below,
+// which reports the error. The prompt, backups and read-only files take that one-file
+// way: the same three steps for one file (fsync of the work file, rename, fsync of its
+// folder); a backup is itself written in one step before the target is touched. A kill
+// at any moment leaves each target with its old or its new contents.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +51,9 @@
 
 #include "engine/job/JobController.h"
 #include "engine/replace/ReplaceTemplate.h"
+#include "platform/AtomicBatch.h"
 #include "platform/AtomicFile.h"
+#include "platform/WriteBackCalls.h"
 
 namespace kw {
 
@@ -53,9 +92,11 @@ class IReplacePrompt {
 class TThreadReplace : public TKWThread {
   public:
     // `prompt` may be null when no job asks (ofPromptReplace off); a question without
-    // one is answered Cancel. The prompt must outlive the worker.
-    TThreadReplace(TThreadManager& manager, IReplacePrompt* prompt)
-        : TKWThread(manager), prompt_(prompt) {}
+    // one is answered Cancel. The prompt must outlive the worker, and so must `calls`,
+    // through which every target is written back.
+    TThreadReplace(TThreadManager& manager, IReplacePrompt* prompt,
+                   IWriteBackCalls& calls = SystemWriteBackCalls())
+        : TKWThread(manager), calls_(calls), batch_(calls), prompt_(prompt) {}
 
   protected:
     void Execute() override;
@@ -67,7 +108,8 @@ class TThreadReplace : public TKWThread {
 
     bool StageFile(int index, TMatchList& result);
     void CommitStaged();
-    void PostStatus(int index, TMatchList& result);
+    void TakeCommitted(TMatchList& result, const TAtomicBatch::TCommitted& committed);
+    void PostStatus(int index, TMatchList& result, bool factsKnown = false);
     TProducer FastProducer(TMatchList& result, std::string_view text);
     void ReplaceInFile(TMatchList& result);
     void ReplaceWritable(TMatchList& result);
@@ -81,6 +123,7 @@ class TThreadReplace : public TKWThread {
                               const TMatchRec& match, std::string_view found,
                               const std::string& replacement) const;
     bool WriteBack(const TProducer& produce, TMatchList& result);
+    bool WriteOne(const TProducer& produce, TMatchList& result);
     bool WorkFileOver(TMatchList& result);
     bool CopyPieces(std::string_view bytes, const TContentSink& sink) const;
     bool CopyRest(std::string_view rest, TOutputLines& out) const;
@@ -90,8 +133,9 @@ class TThreadReplace : public TKWThread {
 
     // Files replaced without questions wait here, written beside their targets, so
     // their flushes to disk run together instead of one after another.
-    static constexpr size_t MaxBatchFiles = 64;
+    static constexpr size_t MaxBatchFiles = 256;
     static constexpr uint64_t MaxBatchBytes = uint64_t{64} << 20;
+    IWriteBackCalls& calls_;
     TAtomicBatch batch_;
     std::vector<std::pair<int, TMatchList*>> staged_;  // result index and result, as staged
 
@@ -106,7 +150,9 @@ class TThreadReplace : public TKWThread {
     std::string templateText_;
 };
 
-// Installs the replace worker on `manager`, asking through `prompt` (may be null).
-void UseReplaceWorker(TThreadManager& manager, IReplacePrompt* prompt);
+// Installs the replace worker on `manager`, asking through `prompt` (may be null) and
+// writing back through `calls` (the system's when null; must outlive the workers).
+void UseReplaceWorker(TThreadManager& manager, IReplacePrompt* prompt,
+                      IWriteBackCalls* calls = nullptr);
 
 }  // namespace kw

@@ -14,6 +14,7 @@
 #include "engine/replace/ReplaceWorker.h"
 #include "platform/FileSystem.h"
 #include "tests/engine/JobHarness.h"
+#include "tests/support/RecordingWriteBack.h"
 
 namespace kw::test {
 namespace {
@@ -431,6 +432,37 @@ TEST(Replace, TheWindowReadsPublishedCopiesWhileAReplaceRuns) {
         EXPECT_EQ(facts.Size, 12u) << "the size of the replaced file";
     }
     EXPECT_EQ(job.Manager().ResultFacts(60).Status, 0) << "no result, no facts";
+}
+
+// Whole jobs through a recording double of the write-back calls: many files in a few
+// folders, so the files replaced without questions go in several batches, and a
+// read-only file, which takes the one-file path. Every file is replaced and reported,
+// and for every batch no rename precedes the flush covering its work file, and the
+// folders are flushed after the renames.
+TEST(Replace, EveryRenameFollowsTheFlushOfItsWorkFileAndPrecedesAFlushOfItsFolder) {
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole file system" : "file by file");
+        ReplaceJob job;
+        test::TRecordingWriteBack calls;
+        calls.WholeFileSystem = whole;
+        UseReplaceWorker(job.Manager(), &job.Prompt, &calls);
+        constexpr int Files = 150;
+        for (int i = 0; i < Files; ++i)
+            job.Tree.Write("f" + std::to_string(i % 3) + "/" + std::to_string(i) + ".txt",
+                           "a x b\n");
+        FileSetReadOnly(job.Tree.File("f0/0.txt"), true);
+        job.Run(ofSubFolders | ofReplaceReadOnly, job.Tree.Folder(), "*", "x", JobKind::NewReplace,
+                "Y");
+        for (int i = 0; i < Files; ++i) {
+            const std::string name = std::to_string(i) + ".txt";
+            EXPECT_EQ(job.Tree.Read("f" + std::to_string(i % 3) + "/" + name), "a Y b\n") << name;
+            EXPECT_EQ(job.Result(name).Status, rsReplaced) << name;
+        }
+        EXPECT_EQ(job.Count(WM_FILE_STATUS), Files);
+        EXPECT_EQ(test::TRecordingWriteBack::CheckDurableOrder(calls.Calls()), "");
+        EXPECT_EQ(calls.Count(test::TRecordingWriteBack::TKind::Rename), Files);
+        EXPECT_NE(FileGetAttr(job.Tree.File("f0/0.txt")) & faReadOnly, 0);
+    }
 }
 
 }  // namespace
