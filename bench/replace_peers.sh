@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Replace speed of kwcli against the usual shell pipelines, side by side in one run:
 # `grep -l | xargs sed -i` and `rg -l | xargs sd`, each given only the files that hold
-# the pattern, and `sed -i` over every file. kwcli makes every rewritten file durable
+# the pattern (and, with TOOLS, `sed -i` over every file). kwcli makes every rewritten file durable
 # before it counts as replaced; the peers leave their writes to the kernel.
 # Two jobs by default, each on copies of /usr/include (symbolic links dropped):
 #   heavy:  one copy, `return` -> `retval` (a third of the files are rewritten)
@@ -13,7 +13,8 @@
 #
 #   bench/replace_peers.sh           builds a Release kwcli in build-replace-bench/
 #   KWCLI=/path/to/kwcli bench/replace_peers.sh
-#   RUNS=5 SOURCE=/usr/include (the defaults)
+#   RUNS=5 SOURCE=/usr/include TOOLS="kwcli grep_sed rg_sd" (the defaults; add sed_all
+#   for sed -i over every file)
 #   JOBS="return:retval:1 uint32_t:u32_word:150"   PATTERN:REPLACEMENT:MIN_MB each
 set -euo pipefail
 
@@ -71,7 +72,7 @@ timed() {  # tool, tree
     awk -v a="$start" -v b="$(seconds)" -v cpu="$(awk '{print $1 + $2}' "$WORK/cpu")" \
         'BEGIN {printf "%.3f %.3f\n", b - a, cpu}'
 }
-TOOLS="kwcli grep_sed rg_sd sed_all"
+TOOLS=${TOOLS:-"kwcli grep_sed rg_sd"}  # sed_all too on request: it takes long
 
 run_job() {
     PATTERN=$1 REPLACEMENT=$2 MIN_MB=$3
@@ -88,7 +89,8 @@ run_job() {
         fresh_copy "$WORK/$tool"
         run_tool "$tool" "$WORK/$tool" > "$WORK/$tool.out" 2> /dev/null || true
     done
-    for tool in kwcli rg_sd sed_all; do
+    for tool in $TOOLS; do
+        [ "$tool" = grep_sed ] && continue
         if ! diff -r -q "$WORK/$tool" "$WORK/grep_sed" > "$WORK/diff"; then
             echo "DISAGREE: $tool and grep | sed differ in $(wc -l < "$WORK/diff") files, e.g.:"
             head -5 "$WORK/diff"
@@ -114,16 +116,19 @@ run_job() {
         cpu[$tool]=$(median_of "$WORK/$tool.runs" 2)
     done
     echo "medians of $RUNS runs, wall seconds (CPU = user + system):"
-    printf '  %-34s %7s (%s)\n' "kwcli --replace (durable)" "${wall[kwcli]}" "${cpu[kwcli]}" \
-        "grep -l | xargs sed -i" "${wall[grep_sed]}" "${cpu[grep_sed]}" \
-        "rg -l | xargs sd" "${wall[rg_sd]}" "${cpu[rg_sd]}" \
-        "sed -i on every file" "${wall[sed_all]}" "${cpu[sed_all]}"
+    declare -A title=([kwcli]="kwcli --replace (durable)" [grep_sed]="grep -l | xargs sed -i"
+                      [rg_sd]="rg -l | xargs sd" [sed_all]="sed -i on every file")
+    for tool in $TOOLS; do
+        printf '  %-34s %7s (%s)   runs: %s\n' "${title[$tool]}" "${wall[$tool]}" "${cpu[$tool]}" \
+            "$(cut -d' ' -f1 "$WORK/$tool.runs" | tr '\n' ' ')"
+    done
     local peer
-    for peer in grep_sed rg_sd sed_all; do
+    for peer in $TOOLS; do
+        [ "$peer" = kwcli ] && continue
         printf '  kwcli / %-24s wall %sx   CPU %sx\n' "$peer:" \
             "$(ratio "${wall[kwcli]}" "${wall[$peer]}")" "$(ratio "${cpu[kwcli]}" "${cpu[$peer]}")"
     done
-    rm -rf "${WORK:?}"/kwcli "${WORK:?}"/grep_sed "${WORK:?}"/rg_sd "${WORK:?}"/sed_all
+    for tool in $TOOLS; do rm -rf "${WORK:?}/$tool"; done
 }
 
 install_peer ripgrep rg

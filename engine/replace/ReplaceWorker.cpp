@@ -482,9 +482,9 @@ int TThreadReplace::ErrorBox(const std::string& text, unsigned buttons) {
 }
 
 void UseReplaceWorker(TThreadManager& manager, IReplacePrompt* prompt, IWriteBackCalls* calls) {
-    IWriteBackCalls& used = calls != nullptr ? *calls : SystemWriteBackCalls();
-    manager.SetReplaceWorkerFactory([prompt, &used](TThreadManager& owner) {
-        return std::make_unique<TThreadReplace>(owner, prompt, used);
+    IWriteBackCalls* used = calls != nullptr ? calls : &SystemWriteBackCalls();
+    manager.SetReplaceWorkerFactory([prompt, used](TThreadManager& owner) {
+        return std::make_unique<TThreadReplace>(owner, prompt, *used);
     });
 }
 
