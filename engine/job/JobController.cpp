@@ -283,6 +283,7 @@ void TThreadManager::StartFilterWorker(const std::string& folder) {
         filterThreads_.pop_back();
         --filterWorkers_;
     }
+    filterWorkersRunning_ = filterWorkers_;
     CountProducers();
 }
 
@@ -331,14 +332,20 @@ void TThreadManager::AddFolder(const std::string& folder) {
     StartFilterWorker(path);
 }
 
-bool TThreadManager::QueueFilesDirectly(std::vector<std::string>& lines) {
+bool TThreadManager::QueueListedDirectly(std::vector<std::string>& folders,
+                                         std::vector<std::string>& files) {
     {
         std::lock_guard lock(queueLock_);
-        if (Aborted || matchWorkersRunning_.load() < searchWorkerLimit_) return false;
-        fileQueue_.insert(fileQueue_.end(), std::make_move_iterator(lines.begin()),
-                          std::make_move_iterator(lines.end()));
+        if (Aborted) return false;
+        if (!folders.empty() && filterWorkersRunning_.load() < maxFilterWorkers_) return false;
+        if (!files.empty() && matchWorkersRunning_.load() < searchWorkerLimit_) return false;
+        for (std::string& folder : folders) folderQueue_.push_back(std::move(folder));
+        fileQueue_.insert(fileQueue_.end(), std::make_move_iterator(files.begin()),
+                          std::make_move_iterator(files.end()));
     }
-    lines.clear();
+    folders.clear();
+    if (files.empty()) return true;
+    files.clear();
     filesQueued_.notify_all();
     return true;
 }
@@ -595,6 +602,7 @@ void TThreadManager::WorkerEnded(TKWThread* worker) {
 
 void TThreadManager::FilterWorkerEnded() {
     --filterWorkers_;
+    filterWorkersRunning_ = filterWorkers_;
     CountProducers();
 }
 

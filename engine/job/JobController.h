@@ -145,11 +145,13 @@ class TThreadManager {
     // TZipFileRec queue lines, moved into the queue: the caller's vector is left empty.
     void AddFiles(std::vector<std::string>&& lines);
     void AddArchives(const std::vector<std::string>& paths);
-    // Worker thread: queues listed files without the trip to the main thread that
-    // AddFiles costs, when every search worker the job may have is running already
-    // (they wait for files while any listing worker runs, so they will take them).
-    // Returns false, queuing nothing, when the main thread must start workers first.
-    bool QueueFilesDirectly(std::vector<std::string>& lines);
+    // Listing worker: queues a listed folder's subfolders and files without the trip
+    // to the main thread that AddFolder and AddFiles cost, when no worker needs to be
+    // started for them: every listing worker the job may have runs (the caller takes
+    // the next folder from the queue itself), and so does every search worker (they
+    // wait for files while any listing worker runs). Returns false, queuing nothing,
+    // when the main thread must start workers first.
+    bool QueueListedDirectly(std::vector<std::string>& folders, std::vector<std::string>& files);
     // The archive worker's questions: the password request (its answer, "" for none)
     // and the error box, shown only when JobFlags has ofReportArchiveErrors.
     std::string AskPassword(const std::string& member, const std::string& archivePath);
@@ -343,7 +345,8 @@ class TThreadManager {
     int filterWorkers_ = 0;
     std::vector<std::unique_ptr<TKWThread>> filterThreads_;
     std::vector<std::unique_ptr<TKWThread>> matchWorkers_;
-    std::atomic<int> matchWorkersRunning_{0};  // matchWorkers_.size(), for any thread
+    std::atomic<int> matchWorkersRunning_{0};   // matchWorkers_.size(), for any thread
+    std::atomic<int> filterWorkersRunning_{0};  // filterWorkers_, for any thread
     std::unique_ptr<TKWThread> replaceWorker_;
     std::unique_ptr<TKWThread> zipWorker_;
     std::vector<std::unique_ptr<TKWThread>> retired_;  // ended, waiting to be joined

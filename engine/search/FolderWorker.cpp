@@ -51,12 +51,12 @@ void TThreadFilter::Execute() {
 }
 
 // One trip to the main thread per folder: its subfolders, then its archives, then its
-// files, in the order the controller expects them. A folder of files alone skips the
-// trip once every search worker runs: on a tree of small folders the round trip (two
+// files, in the order the controller expects them. Once every worker runs, a folder
+// without archives skips the trip: on a tree of small folders the round trip (two
 // thread switches) cost more than listing the folder.
 void TThreadFilter::HandOver() {
     if (IsStopped() || (Subfolders.empty() && ArchiveBatch.empty() && Batch.empty())) return;
-    if (Subfolders.empty() && ArchiveBatch.empty() && Manager->QueueFilesDirectly(Batch)) return;
+    if (ArchiveBatch.empty() && Manager->QueueListedDirectly(Subfolders, Batch)) return;
     Manager->Port().Synchronize([this] {
         for (const std::string& folder : Subfolders) Manager->AddFolder(folder);
         if (!ArchiveBatch.empty()) Manager->AddArchives(ArchiveBatch);
