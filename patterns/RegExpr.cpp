@@ -4,7 +4,10 @@
 
 #include "patterns/RegExpr.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "patterns/RegExprAutomaton.h"
 
 #include "foundation/LangText.h"
 #include "foundation/TextIds.h"
@@ -73,6 +76,31 @@ void TRegExpr::RaiseError(int code, int compilePos) {
     std::string message = LangText(code);
     if (message.empty()) message = LangText(TextExpressionError);
     throw ERegExpr(message, code, compilePos);
+}
+
+void TRegExpr::DiscardProgram() {
+    if (automaton_) {
+        stats_.PeakCacheBytes = std::max(stats_.PeakCacheBytes, automaton_->PeakMemory());
+        stats_.CacheClears += automaton_->Clears();
+    }
+    automaton_.reset();
+    automatonTried_ = false;
+    program_.reset();
+}
+
+void TRegExpr::SetAutomatonMemory(size_t bytes) {
+    automatonMemory_ = bytes;
+    if (automaton_) automaton_->SetMemoryLimit(bytes);
+}
+
+TRegExprAutomatonStats TRegExpr::AutomatonStats() const {
+    TRegExprAutomatonStats stats = stats_;
+    stats.Supported = automaton_ != nullptr;
+    if (automaton_) {
+        stats.PeakCacheBytes = std::max(stats.PeakCacheBytes, automaton_->PeakMemory());
+        stats.CacheClears += automaton_->Clears();
+    }
+    return stats;
 }
 
 void TRegExpr::SetExpressionText(std::string_view text) {
@@ -204,6 +232,7 @@ void TRegExpr::StoreInput(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     run_.input.assign(bytes, bytes + length);
     run_.input.push_back(0);
+    if (automaton_) automaton_->NewText();
     run_.text = run_.input.data();
     run_.textLength = length;
     run_.hasInput = true;
@@ -229,6 +258,7 @@ bool TRegExpr::ExecTextInPlace(std::string_view text) {
     const size_t length =
         nul ? static_cast<size_t>(static_cast<const char*>(nul) - text.data()) : text.size();
     if (length == 0) return ExecTextBytes({});
+    if (automaton_) automaton_->NewText();
     run_.text = reinterpret_cast<const uint8_t*>(text.data());
     run_.textLength = length;
     run_.hasInput = true;

@@ -23,6 +23,10 @@
 
 namespace kw {
 
+namespace regexpr {
+class Automaton;
+}
+
 // Error codes; the message of each is language text of the same number.
 enum TRegExprError : int {
     reeTooManyGroups = 1004,
@@ -89,6 +93,27 @@ struct TRegExprGroup {
     int32_t Value = 0;
 };
 
+// Which matcher answers a run.
+enum class TRegExprEngine : uint8_t {
+    // The lazy automaton finds each match, the backtracker fills only its groups; the
+    // backtracker alone runs programs the automaton cannot (back-references) and runs
+    // whose automaton cache thrashed.
+    Automatic,
+    // The backtracker alone, as a reference for tests and benchmarks.
+    BacktrackOnly,
+};
+
+// What the automaton did, for tests and benchmarks.
+struct TRegExprAutomatonStats {
+    bool Supported = false;      // the current program has an automaton
+    uint64_t AutomatonRuns = 0;  // runs the automaton answered
+    uint64_t BacktrackRuns = 0;  // runs the backtracker searched
+    uint64_t GaveUp = 0;         // of those, runs handed over because the cache thrashed
+    uint64_t SpanMisses = 0;     // groups not found on the automaton's match (never expected)
+    uint64_t CacheClears = 0;
+    size_t PeakCacheBytes = 0;  // both directions' caches together, largest seen
+};
+
 class TRegExpr {
   public:
     TRegExpr();
@@ -147,6 +172,14 @@ class TRegExpr {
     static constexpr uint64_t DefaultWorkBase = 10'000'000;
     static constexpr uint64_t DefaultWorkPerByte = 1'000;
 
+    // The matcher that answers runs (Automatic unless a test or benchmark says).
+    void SetEngine(TRegExprEngine engine) { engine_ = engine; }
+    // Cache room of the automaton, both directions together. A cache that fills up is
+    // cleared; one cleared over and over leaves the rest of the text to the backtracker.
+    void SetAutomatonMemory(size_t bytes);
+    static constexpr size_t DefaultAutomatonMemory = size_t{8} << 20;
+    TRegExprAutomatonStats AutomatonStats() const;
+
     // The compiled program, for inspection (nullptr when not compiled).
     const regexpr::Program* CompiledProgram() const { return program_.get(); }
 
@@ -182,8 +215,9 @@ class TRegExpr {
     [[noreturn]] void RaiseError(int code, int compilePos = 0);
     bool ExecTextBytes(std::string_view text);
     void StoreInput(std::string_view text);
-    void DiscardProgram() { program_.reset(); }
+    void DiscardProgram();
     bool SearchFrom(const uint8_t* s);
+    regexpr::Automaton* AutomatonForRun();
 
     std::string expression_;
     bool hasExpression_ = false;
@@ -202,6 +236,12 @@ class TRegExpr {
     uint64_t workBase_ = DefaultWorkBase;
     uint64_t workPerByte_ = DefaultWorkPerByte;
     RunState run_;
+    // The automaton of program_, made at its first run; its caches are this object's.
+    TRegExprEngine engine_ = TRegExprEngine::Automatic;
+    std::unique_ptr<regexpr::Automaton> automaton_;
+    bool automatonTried_ = false;
+    size_t automatonMemory_ = DefaultAutomatonMemory;
+    TRegExprAutomatonStats stats_;  // of runs so far; the cache figures of past programs
 };
 
 }  // namespace kw

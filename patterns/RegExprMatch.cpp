@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "patterns/RegExpr.h"
+#include "patterns/RegExprAutomaton.h"
 
 namespace kw {
 
@@ -104,7 +105,8 @@ class Matcher {
           config_(config),
           st_(state),
           frames_(state.backtrack),
-          maxFrames_(std::max<size_t>(config.memoryBudget / sizeof(Frame), 1)) {}
+          maxFrames_(std::max<size_t>(config.memoryBudget / sizeof(Frame), 1)),
+          limit_(state.end) {}
 
     // Gives back a stack that grew large in this run.
     ~Matcher() {
@@ -124,6 +126,27 @@ class Matcher {
         st_.groupStart[0] = p;
         st_.groupEnd[0] = st_.pos;
         return true;
+    }
+
+    // Fills the groups of the match [from, to) the automaton found: the attempt at
+    // `from` may consume nothing past `to`, while assertions still see the whole run.
+    // Every path the uncapped attempt tries before its match fails with the cap too, and
+    // the cap only takes paths away, so the attempt ends on the same path. False (and
+    // the groups unset) if it does not end at `to`.
+    bool FillGroups(const uint8_t* from, const uint8_t* to) {
+        if (groupCount_ == 0) {
+            st_.groupStart[0] = from;
+            st_.groupEnd[0] = to;
+            return true;
+        }
+        limit_ = to;
+        const bool found = TryAt(from) && st_.groupEnd[0] == to;
+        limit_ = st_.end;
+        if (!found) {
+            st_.groupStart.fill(nullptr);
+            st_.groupEnd.fill(nullptr);
+        }
+        return found;
     }
 
     void PollAbort() const {
@@ -203,19 +226,20 @@ class Matcher {
     size_t maxFrames_;
     uint64_t work_ = 0;
     uint64_t nextPoll_ = AbortPollInterval;
+    const uint8_t* limit_;  // nothing at or past it is consumed; the run end, or a cap
 };
 
 // Tests a node that consumes nothing or exactly its own bytes; false when it fails.
 bool Matcher::MatchOne(const uint8_t* node) {
     const uint8_t* op = Operand(node);
     const uint8_t*& pos = st_.pos;
-    const uint8_t* end = st_.end;
+    const uint8_t* end = limit_;
     const uint8_t* inv = config_.tables->invertCase.data();
     switch (node[0]) {
         case nkInputStart:
             return pos == st_.start;
         case nkInputEnd:
-            return pos >= end;
+            return pos >= st_.end;
         case nkLineStart:
             return AtLineStart();
         case nkLineEnd:
@@ -435,7 +459,7 @@ bool Matcher::MatchBackRef(uint8_t group, bool ignoreCase) {
     const uint8_t* from;
     size_t length;
     if (!BackRefBounds(group, from, length)) return false;
-    if (static_cast<size_t>(st_.end - st_.pos) < length) return false;
+    if (static_cast<size_t>(limit_ - st_.pos) < length) return false;
     Tick(length);
     const uint8_t* inv = config_.tables->invertCase.data();
     for (size_t i = 0; i < length; ++i) {
@@ -450,7 +474,7 @@ size_t Matcher::CountRepeats(const uint8_t* repeated, size_t min, size_t max, si
     const uint8_t* p = st_.pos;
     const uint8_t* op = Operand(repeated);
     const uint8_t* inv = config_.tables->invertCase.data();
-    const size_t limit = std::min(max, static_cast<size_t>(st_.end - p));
+    const size_t limit = std::min(max, static_cast<size_t>(limit_ - p));
     size_t n = 0;
     unit = 1;
     switch (repeated[0]) {
@@ -490,7 +514,7 @@ size_t Matcher::CountRepeats(const uint8_t* repeated, size_t min, size_t max, si
             }
             unit = length;
             const bool ignoreCase = repeated[0] == nkBackRefCI;
-            for (; n < max && static_cast<size_t>(st_.end - p) >= length; ++n, p += length) {
+            for (; n < max && static_cast<size_t>(limit_ - p) >= length; ++n, p += length) {
                 for (size_t i = 0; i < length; ++i) {
                     if (p[i] != from[i] && !(ignoreCase && p[i] == inv[from[i]])) return n;
                 }
@@ -593,6 +617,17 @@ const uint8_t* Matcher::LeaveLoop(int level, const uint8_t* next) {
 
 }  // namespace
 
+regexpr::Automaton* TRegExpr::AutomatonForRun() {
+    if (engine_ != TRegExprEngine::Automatic) return nullptr;
+    if (!automatonTried_) {
+        automatonTried_ = true;
+        automaton_ =
+            regexpr::Automaton::Build(*program_, tables_, hasPair_, pairFirst_, pairSecond_);
+        if (automaton_) automaton_->SetMemoryLimit(automatonMemory_);
+    }
+    return automaton_.get();
+}
+
 bool TRegExpr::SearchFrom(const uint8_t* s) {
     RunConfig config;
     config.tables = &tables_;
@@ -612,6 +647,27 @@ bool TRegExpr::SearchFrom(const uint8_t* s) {
     Matcher matcher(p, config, run_);
     try {
         if (p.requiredLength > 0 && !HasRequiredLiteral(p, tables_, s, end)) return false;
+        if (regexpr::Automaton* automaton = AutomatonForRun()) {
+            const regexpr::Automaton::Found found = automaton->Find(run_.start, s, end, abortFlag_);
+            switch (found.status) {
+                case regexpr::LazyDfa::Status::NoMatch:
+                    ++stats_.AutomatonRuns;
+                    return false;
+                case regexpr::LazyDfa::Status::Match:
+                    if (matcher.FillGroups(found.start, found.end)) {
+                        ++stats_.AutomatonRuns;
+                        return true;
+                    }
+                    ++stats_.SpanMisses;
+                    break;
+                case regexpr::LazyDfa::Status::Aborted:
+                    throw RunError{reeAborted};
+                case regexpr::LazyDfa::Status::GaveUp:
+                    ++stats_.GaveUp;
+                    break;
+            }
+        }
+        ++stats_.BacktrackRuns;
         if (p.anchored) return matcher.TryAt(s);
         if (p.firstByte != 0) {
             for (const uint8_t* q = s; q < end; ++q) {

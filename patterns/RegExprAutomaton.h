@@ -1,0 +1,52 @@
+// The automaton path of a run: the lazy automaton finds where the match the backtracker
+// would report first ends, then, running backwards, where it starts; the backtracker
+// only fills the groups of that one match. Built for each compiled program that has no
+// back-references and is not too large (see RegExprNfa.h); any run it gives up on is
+// left to the backtracker.
+// Thread safety: belongs to one TRegExpr, like its run state.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "patterns/RegExprDfa.h"
+#include "patterns/RegExprNfa.h"
+
+namespace kw::regexpr {
+
+class Automaton {
+  public:
+    // nullptr when the program is one the automaton cannot run.
+    static std::unique_ptr<Automaton> Build(const Program& program, const CharTables& tables,
+                                            bool hasPair, uint8_t pairFirst, uint8_t pairSecond);
+
+    // Cache room of both directions together.
+    void SetMemoryLimit(size_t bytes);
+    // A new text: the caches may be tried on it even if they thrashed on the last one.
+    void NewText();
+
+    struct Found {
+        LazyDfa::Status status;
+        const uint8_t* start;  // of the match, when status is Match
+        const uint8_t* end;
+    };
+    // The first match in [s, end) of the text starting at `text`, as the backtracker's
+    // search from s finds it; GaveUp when the backtracker must search instead.
+    Found Find(const uint8_t* text, const uint8_t* s, const uint8_t* end,
+               const std::atomic<bool>* abortFlag);
+
+    size_t PeakMemory() const { return forward_.PeakMemory() + reverse_.PeakMemory(); }
+    uint64_t Clears() const { return forward_.Clears() + reverse_.Clears(); }
+    bool GaveUpOnText() const { return gaveUp_; }
+
+    explicit Automaton(std::unique_ptr<const Nfa> nfa, const StartScanner& scanner);
+
+  private:
+    std::unique_ptr<const Nfa> nfa_;
+    LazyDfa forward_;
+    LazyDfa reverse_;
+    bool gaveUp_ = false;
+};
+
+}  // namespace kw::regexpr
