@@ -367,23 +367,35 @@ bool LazyDfa::MakeRoom(size_t listSize) {
 }
 
 bool LazyDfa::Reserve(size_t states, size_t listEntries, size_t slots) {
-    const auto grown = [](size_t capacity, size_t needed) {
-        return needed <= capacity ? capacity : std::max(needed, capacity * 2);
-    };
-    const auto exact = [](size_t capacity, size_t needed) { return std::max(capacity, needed); };
+    const size_t needTable = states * stride_;
+    if (needTable <= table_.capacity() && states <= states_.capacity() &&
+        listEntries <= lists_.capacity() && slots <= slots_.size()) {
+        return true;
+    }
     const size_t slotCount = std::max(slots, slots_.size());
     const auto bytes = [&](size_t t, size_t s, size_t l) {
         return t * sizeof(uint32_t) + s * sizeof(StateInfo) + l * sizeof(int32_t) +
                slotCount * sizeof(uint32_t);
     };
-    size_t t = grown(table_.capacity(), states * stride_);
+    const auto grown = [](size_t capacity, size_t needed) {
+        return needed <= capacity ? capacity : std::max(needed, capacity * 2);
+    };
+    size_t t = grown(table_.capacity(), needTable);
     size_t s = grown(states_.capacity(), states);
     size_t l = grown(lists_.capacity(), listEntries);
     if (bytes(t, s, l) > limit_) {
-        t = exact(table_.capacity(), states * stride_);
-        s = exact(states_.capacity(), states);
-        l = exact(lists_.capacity(), listEntries);
-        if (bytes(t, s, l) > limit_) return false;
+        // The last growth takes what is left of the limit, shared out as the room is
+        // used now; when little is left, clearing is better than growing by bits.
+        t = std::max(table_.capacity(), needTable);
+        s = std::max(states_.capacity(), states);
+        l = std::max(lists_.capacity(), listEntries);
+        const size_t used = bytes(t, s, l);
+        if (used > limit_ || limit_ - used < limit_ / 8) return false;
+        const size_t room = limit_ - used;
+        const size_t weight = used - slotCount * sizeof(uint32_t);
+        t += room * t / weight;
+        s += room * s / weight;
+        l += room * l / weight;
     }
     table_.reserve(t);
     states_.reserve(s);

@@ -310,7 +310,9 @@ TEST_F(KwcliOutput, WhatCouldNotBeSearchedIsNamedWithTheReason) {
     tree_.Write("hard/short.txt", "aab\n");
     const std::string missing = tree_.Folder() + "missing";
     const std::string hard = tree_.Folder() + "hard";
-    const TKwcliRun run = RunKwcli({"-e", "(a|aa)*[bc]", hard + ";" + missing});
+    // The back-reference keeps the expression with the backtracker, where it runs away
+    // (the automaton would find in one pass that there is no match).
+    const TKwcliRun run = RunKwcli({"-e", "(a|aa)*[bc]\\1?", hard + ";" + missing});
     EXPECT_EQ(run.Status, 2) << run.Err;
     EXPECT_EQ(run.Out, hard + "/short.txt\t1\n");
     EXPECT_NE(run.Err.find("kwcli: " + hard + "/runaway.txt: " + LangText(1041) + "\n"),
@@ -322,7 +324,7 @@ TEST_F(KwcliOutput, WhatCouldNotBeSearchedIsNamedWithTheReason) {
     EXPECT_NE(run.Err.find(LangTextFmt(25007, {int64_t{2}})), std::string::npos) << run.Err;
 
     // Nothing else left out: the usual statuses.
-    EXPECT_EQ(RunKwcli({"-e", "(a|aa)*[bc]", tree_.Folder() + "hard", "short.txt"}).Status, 0);
+    EXPECT_EQ(RunKwcli({"-e", "(a|aa)*[bc]\\1?", tree_.Folder() + "hard", "short.txt"}).Status, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Cross-check: a few thousand random small expressions and subjects, run through the
 // engine and through the reference matcher of RegExprReference.h, must give the same
-// matches (every successive match of a subject) and the same group positions.
+// matches (every successive match of a subject) and the same group positions; once with
+// the automaton finding the matches, once with the backtracker alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,7 +83,9 @@ int CountGroups(const test::RefNode& n) {
     return count;
 }
 
-TEST(RegExprCrossCheck, RandomExpressionsAgreeWithTheReference) {
+class RegExprCrossCheck : public ::testing::TestWithParam<TRegExprEngine> {};
+
+TEST_P(RegExprCrossCheck, RandomExpressionsAgreeWithTheReference) {
     test::RefGenerator gen(20261215);
     int compared = 0;
     for (int round = 0; round < 3000; ++round) {
@@ -96,6 +99,7 @@ TEST(RegExprCrossCheck, RandomExpressionsAgreeWithTheReference) {
         options.multiLine = gen.Pick(0, 2) == 0;
 
         TRegExpr re;
+        re.SetEngine(GetParam());
         re.SetModifierByIndex(1, options.ignoreCase);
         re.SetModifierByIndex(3, options.dotAll);
         re.SetModifierByIndex(4, options.greedy);
@@ -146,6 +150,14 @@ TEST(RegExprCrossCheck, RandomExpressionsAgreeWithTheReference) {
     }
     EXPECT_GT(compared, 3000);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, RegExprCrossCheck,
+                         ::testing::Values(TRegExprEngine::Automatic,
+                                           TRegExprEngine::BacktrackOnly),
+                         [](const auto& info) {
+                             return info.param == TRegExprEngine::Automatic ? "Automaton"
+                                                                            : "Backtracker";
+                         });
 
 }  // namespace
 }  // namespace kw

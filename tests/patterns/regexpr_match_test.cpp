@@ -338,19 +338,25 @@ TEST(RegExprLimits, DeepMatchesNeedNoThreadStack) {
         {"(a|aa)+?$", as, 100000}, {"((a)|b)*", abs, 40000},  {"(a)*b", as + "b", 100001},
         {"a*b|a+$", as, 100000},
     };
-    // A thread with a stack of 256 KB runs them as well as the main thread does.
+    // A thread with a stack of 256 KB runs them as well as the main thread does, on the
+    // automaton path (where the backtracker fills the groups of the one match) and on the
+    // backtracker alone.
     TThread small;
     small.Start(
         [&] {
             for (const auto& c : deep) {
-                SCOPED_TRACE(c.expression);
-                TRegExpr re;
-                re.SetExpressionText(c.expression);
-                try {
-                    EXPECT_EQ(re.ExecText(c.text), c.length >= 0);
-                    EXPECT_EQ(re.GroupLen(0), c.length);
-                } catch (const ERegExpr& e) {
-                    ADD_FAILURE() << "error " << e.ErrorCode;
+                for (const TRegExprEngine engine :
+                     {TRegExprEngine::Automatic, TRegExprEngine::BacktrackOnly}) {
+                    SCOPED_TRACE(c.expression);
+                    TRegExpr re;
+                    re.SetEngine(engine);
+                    re.SetExpressionText(c.expression);
+                    try {
+                        EXPECT_EQ(re.ExecText(c.text), c.length >= 0);
+                        EXPECT_EQ(re.GroupLen(0), c.length);
+                    } catch (const ERegExpr& e) {
+                        ADD_FAILURE() << "error " << e.ErrorCode;
+                    }
                 }
             }
         },
@@ -362,6 +368,7 @@ TEST(RegExprLimits, MemoryBudgetEndsADeepRunAsTooComplex) {
     test::TestProgramFolder folder({{1041, "too complex"}});
     const std::string text(100000, 'a');
     TRegExpr re;
+    re.SetEngine(TRegExprEngine::BacktrackOnly);
     re.SetMemoryBudget(1 << 20);
     for (const char* expression : {"(a|aa)*[bc]", "(a|b)*\\d", "(a)+\\d", "(a){1,}?$"}) {
         SCOPED_TRACE(expression);
@@ -389,6 +396,34 @@ TEST(RegExprLimits, MemoryBudgetEndsADeepRunAsTooComplex) {
     EXPECT_THROW(re.CompileExpression(), ERegExpr);
 }
 
+// On the automaton path the searches above that find nothing end at once without
+// backtracking; the budget still bounds the backtracker filling the groups of a match,
+// here one long match of a loop with a group.
+TEST(RegExprLimits, MemoryBudgetOnTheAutomatonPath) {
+    test::TestProgramFolder folder({{1041, "too complex"}});
+    const std::string text(100000, 'a');
+    TRegExpr re;
+    re.SetMemoryBudget(1 << 20);
+    for (const char* expression : {"(a|aa)*[bc]", "(a|b)*\\d", "(a)+\\d"}) {
+        SCOPED_TRACE(expression);
+        re.SetExpressionText(expression);
+        EXPECT_FALSE(re.ExecText(text));
+    }
+    re.SetExpressionText("(a){1,}?$");
+    int code = 0;
+    try {
+        re.ExecText(text);
+    } catch (const ERegExpr& e) {
+        code = e.ErrorCode;
+    }
+    EXPECT_EQ(code, reeTooComplex);
+    EXPECT_EQ(re.GroupPos(0), -1);
+    // Without groups to fill, the automaton's match is the answer.
+    re.SetExpressionText("a{1,}?$");
+    ASSERT_TRUE(re.ExecText(text));
+    EXPECT_EQ(re.GroupLen(0), 100000);
+}
+
 // Former bug: expressions whose work grows with the square or the power of the text ran
 // for minutes or hours. The work budget ends them with reeTooComplex in about a second,
 // while a text of the same length with a match is still matched.
@@ -406,6 +441,7 @@ TEST(RegExprLimits, RunawayWorkEndsAsTooComplex) {
     for (const auto& c : runaways) {
         SCOPED_TRACE(c.expression);
         TRegExpr re;
+        re.SetEngine(TRegExprEngine::BacktrackOnly);
         re.SetExpressionText(c.expression);
         int code = 0;
         try {
@@ -414,8 +450,13 @@ TEST(RegExprLimits, RunawayWorkEndsAsTooComplex) {
             code = e.ErrorCode;
         }
         EXPECT_EQ(code, reeTooComplex);
+        // The automaton finds no match in one pass.
+        TRegExpr automaton;
+        automaton.SetExpressionText(c.expression);
+        EXPECT_FALSE(automaton.ExecText(c.text));
     }
     TRegExpr re;
+    re.SetEngine(TRegExprEngine::BacktrackOnly);
     re.SetExpressionText("(?i)x+y");
     EXPECT_TRUE(re.ExecText(std::string(100000, 'x') + "y"));
     EXPECT_EQ(re.GroupLen(0), 100001);
@@ -424,6 +465,13 @@ TEST(RegExprLimits, RunawayWorkEndsAsTooComplex) {
     EXPECT_THROW(re.ExecText("y" + std::string(2000, 'x')), ERegExpr);
     re.SetWorkBudget(TRegExpr::DefaultWorkBase, TRegExpr::DefaultWorkPerByte);
     EXPECT_FALSE(re.ExecText(std::string(2000, 'x')));
+    // On the automaton path the budget bounds only the filling of groups.
+    TRegExpr automaton;
+    automaton.SetWorkBudget(1000, 0);
+    automaton.SetExpressionText("(?i)x+y");
+    EXPECT_TRUE(automaton.ExecText(std::string(40000, 'x') + "y"));
+    automaton.SetExpressionText("(?i)(x+)y");
+    EXPECT_THROW(automaton.ExecText(std::string(40000, 'x') + "y"), ERegExpr);
 }
 
 // A text without the literal every match holds is rejected in one scan, whatever
@@ -455,6 +503,7 @@ TEST(RegExprLimits, AbortStopsACatastrophicRun) {
     test::TestProgramFolder folder({{1042, "aborted"}});
     std::atomic<bool> aborted{false};
     TRegExpr re;
+    re.SetEngine(TRegExprEngine::BacktrackOnly);  // the automaton ends this run at once
     re.SetAbortFlag(&aborted);
     re.SetWorkBudget(UINT64_MAX, 0);      // only the abort may end this run
     re.SetExpressionText("(a|aa)*[cd]");  // exponential in the length of the a-run

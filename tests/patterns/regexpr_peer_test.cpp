@@ -134,9 +134,10 @@ class Watchdog {
 };
 
 // "c", "n", "aborted" or the "y ..." form of Expected() for the groups it names.
-std::string Outcome(const Row& row, const std::string& expected) {
+std::string Outcome(const Row& row, const std::string& expected, TRegExprEngine engine) {
     std::atomic<bool> aborted{false};
     TRegExpr re;
+    re.SetEngine(engine);
     re.SetAbortFlag(&aborted);
     re.SetModifierByIndex(2, false);  // r
     re.SetModifierByIndex(3, false);  // s
@@ -238,25 +239,31 @@ TEST(RegExprPeerSuite, EveryRowOfTheCaseTable) {
     ASSERT_GT(rows.size(), 400u);
     std::map<int, const RuleDifference*> differences;
     for (const RuleDifference& d : RuleDifferences) differences[d.line] = &d;
-    for (const Row& row : rows) {
-        SCOPED_TRACE("cases.tsv line " + std::to_string(row.line) + ": " + row.pattern);
-        if (row.perf) {
-            // Every way of splitting the run of a's is tried before the search gives
-            // up, so the full subject runs until Abort; with the run cut short the
-            // row's outcome must hold.
-            EXPECT_EQ(Outcome(row, row.expected), "aborted");
-            Row shorter = row;
-            shorter.perf = false;
-            shorter.subject = row.subject.substr(0, row.subject.find_last_not_of('a') + 5);
-            EXPECT_EQ(Outcome(shorter, row.expected), row.expected);
-            continue;
-        }
-        const auto found = differences.find(row.line);
-        if (found == differences.end()) {
-            EXPECT_EQ(Outcome(row, row.expected), row.expected);
-        } else {
-            EXPECT_EQ(Outcome(row, found->second->outcome), found->second->outcome)
-                << "our rules: " << found->second->reason;
+    for (const TRegExprEngine engine : {TRegExprEngine::Automatic, TRegExprEngine::BacktrackOnly}) {
+        const bool backtracker = engine == TRegExprEngine::BacktrackOnly;
+        SCOPED_TRACE(backtracker ? "the backtracker alone" : "the automaton");
+        for (const Row& row : rows) {
+            SCOPED_TRACE("cases.tsv line " + std::to_string(row.line) + ": " + row.pattern);
+            if (row.perf && backtracker) {
+                // Every way of splitting the run of a's is tried before the search gives
+                // up, so the full subject runs until Abort; with the run cut short the
+                // row's outcome must hold.
+                EXPECT_EQ(Outcome(row, row.expected, engine), "aborted");
+                Row shorter = row;
+                shorter.perf = false;
+                shorter.subject = row.subject.substr(0, row.subject.find_last_not_of('a') + 5);
+                EXPECT_EQ(Outcome(shorter, row.expected, engine), row.expected);
+                continue;
+            }
+            // The automaton finds where a runaway row's match is (or that there is none)
+            // in one pass, and the backtracker fills the groups on that match alone.
+            const auto found = differences.find(row.line);
+            if (found == differences.end()) {
+                EXPECT_EQ(Outcome(row, row.expected, engine), row.expected);
+            } else {
+                EXPECT_EQ(Outcome(row, found->second->outcome, engine), found->second->outcome)
+                    << "our rules: " << found->second->reason;
+            }
         }
     }
 }

@@ -132,7 +132,8 @@ TEST(SearchWorker, AFileTooComplexForTheExpressionIsReported) {
     TJobHarness job;
     job.Tree.Write("runaway.txt", std::string(5000, 'a'));
     job.Tree.Write("short.txt", "aab");
-    job.Run(ofRegExpr, job.Tree.Folder(), "*", "(a|aa)*[bc]");
+    // The back-reference keeps the expression with the backtracker, where it runs away.
+    job.Run(ofRegExpr, job.Tree.Folder(), "*", "(a|aa)*[bc]\\1?");
     EXPECT_EQ(job.Found(), std::set<std::string>{job.Tree.File("short.txt")});
     EXPECT_EQ(job.Manager().FilesSearched(), 1);
     const auto skipped = job.Manager().SkippedFiles();
