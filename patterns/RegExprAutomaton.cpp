@@ -24,19 +24,37 @@ StartScanner ScannerFor(const Program& program) {
     return scanner;
 }
 
+uint64_t DensityOf(const StartScanner& scanner) {
+    uint64_t density = 0;
+    for (int i = 0; i < scanner.count; ++i) density += ByteFrequency(scanner.bytes[i]);
+    return density;
+}
+
 }  // namespace
 
 std::unique_ptr<Automaton> Automaton::Build(const Program& program, const CharTables& tables,
                                             bool hasPair, uint8_t pairFirst, uint8_t pairSecond) {
     std::unique_ptr<const Nfa> nfa = BuildNfa(program, tables, hasPair, pairFirst, pairSecond);
     if (!nfa) return nullptr;
-    return std::make_unique<Automaton>(std::move(nfa), ScannerFor(program));
+    const StartScanner scanner = ScannerFor(program);
+    LiteralFinder literal;
+    if (!program.anchored) {
+        // The literal pays where its candidates are clearly rarer than start bytes.
+        literal = RequiredLiteral(program, tables);
+        if (!literal.Empty() && scanner.count > 0 &&
+            2 * uint64_t{literal.Density()} >= DensityOf(scanner)) {
+            literal = LiteralFinder();
+        }
+    }
+    return std::make_unique<Automaton>(std::move(nfa), scanner, std::move(literal));
 }
 
-Automaton::Automaton(std::unique_ptr<const Nfa> nfa, const StartScanner& scanner)
+Automaton::Automaton(std::unique_ptr<const Nfa> nfa, const StartScanner& scanner,
+                     LiteralFinder literal)
     : nfa_(std::move(nfa)),
-      forward_(*nfa_, LazyDfa::Direction::Forward, scanner),
-      reverse_(*nfa_, LazyDfa::Direction::Reverse, scanner) {}
+      literal_(std::move(literal)),
+      forward_(*nfa_, LazyDfa::Direction::Forward, scanner, !literal_.Empty()),
+      reverse_(*nfa_, LazyDfa::Direction::Reverse, scanner, false) {}
 
 void Automaton::SetMemoryLimit(size_t bytes) {
     // The forward scan reads every byte and meets the most states.
@@ -59,16 +77,55 @@ Automaton::Found Automaton::Find(const uint8_t* text, const uint8_t* s, const ui
     // No byte may start a match: the backtracker tries nowhere.
     if (!nfa_->anchored && nfa_->startClasses.Count() == 0)
         return {Status::NoMatch, nullptr, nullptr};
-    const LazyDfa::Result forward = forward_.FindEnd(text, s, end, abortFlag);
+    const uint8_t* lowest = s;  // no match starts before it
+    const LazyDfa::Result forward = literal_.Empty()
+                                        ? forward_.FindEnd(text, s, end, abortFlag)
+                                        : FindEndAfterLiterals(text, s, end, abortFlag, lowest);
     if (forward.status == Status::GaveUp) gaveUp_ = true;
     if (forward.status != Status::Match) return {forward.status, nullptr, nullptr};
     const uint8_t* e = forward.at;
-    if (nfa_->anchored || e == s) return {Status::Match, s, e};
-    const LazyDfa::Result reverse = reverse_.FindStart(text, s, e, end);
+    if (nfa_->anchored || e == lowest) return {Status::Match, lowest, e};
+    const LazyDfa::Result reverse = reverse_.FindStart(text, lowest, e, end);
     if (reverse.status == Status::GaveUp) gaveUp_ = true;
     // No start found would contradict the forward scan: the backtracker decides then.
     if (reverse.status != Status::Match) return {Status::GaveUp, nullptr, nullptr};
     return {Status::Match, reverse.at, e};
+}
+
+// Every match holds the literal, so none ends before the end x of the literal's next
+// occurrence q, and an attempt that starts before x and matches is still going on at x.
+// The reverse scan from x finds the earliest such start; none before it can match, and
+// the forward scan starts there. Back where only new starts are pending at or past x, it
+// goes on from the next occurrence. Each byte is scanned at most once in each direction.
+LazyDfa::Result Automaton::FindEndAfterLiterals(const uint8_t* text, const uint8_t* s,
+                                                const uint8_t* end,
+                                                const std::atomic<bool>* abortFlag,
+                                                const uint8_t*& lowest) {
+    using Status = LazyDfa::Status;
+    constexpr size_t PollInterval = size_t{1} << 20;
+    const uint8_t* from = s;
+    const uint8_t* nextPoll = s;  // a run starts with a look at the flag
+    for (;;) {
+        if (from >= nextPoll) {
+            if (abortFlag != nullptr && abortFlag->load(std::memory_order_relaxed)) {
+                return {Status::Aborted, nullptr};
+            }
+            nextPoll = from + PollInterval;
+        }
+        const uint8_t* q = literal_.Find(from, end);
+        if (q == nullptr) return {Status::NoMatch, nullptr};
+        const uint8_t* x = q + literal_.Length();
+        const LazyDfa::Result alive = reverse_.FindStart(text, from, x, end, true);
+        if (alive.status == Status::GaveUp) return alive;
+        if (alive.status != Status::Match) {
+            from = x;
+            continue;
+        }
+        lowest = alive.at;
+        const LazyDfa::Result forward = forward_.FindEnd(text, alive.at, end, abortFlag, x);
+        if (forward.status != Status::Idle) return forward;
+        from = forward.at;
+    }
 }
 
 }  // namespace kw::regexpr

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "patterns/RegExprDfa.h"
+#include "patterns/RegExprLiteral.h"
 #include "patterns/RegExprNfa.h"
 
 namespace kw::regexpr {
@@ -40,10 +41,16 @@ class Automaton {
     uint64_t Clears() const { return forward_.Clears() + reverse_.Clears(); }
     bool GaveUpOnText() const { return gaveUp_; }
 
-    explicit Automaton(std::unique_ptr<const Nfa> nfa, const StartScanner& scanner);
+    // `literal`: one every match holds, to skip to; empty for none.
+    Automaton(std::unique_ptr<const Nfa> nfa, const StartScanner& scanner, LiteralFinder literal);
 
   private:
+    LazyDfa::Result FindEndAfterLiterals(const uint8_t* text, const uint8_t* s, const uint8_t* end,
+                                         const std::atomic<bool>* abortFlag,
+                                         const uint8_t*& lowest);
+
     std::unique_ptr<const Nfa> nfa_;
+    LiteralFinder literal_;
     LazyDfa forward_;
     LazyDfa reverse_;
     bool gaveUp_ = false;

@@ -47,12 +47,13 @@ const uint8_t* StartScanner::Find(const uint8_t* from, const uint8_t* to) const 
     return nullptr;
 }
 
-LazyDfa::LazyDfa(const Nfa& nfa, Direction direction, const StartScanner& scanner)
+LazyDfa::LazyDfa(const Nfa& nfa, Direction direction, const StartScanner& scanner, bool markStarts)
     : nfa_(nfa),
       direction_(direction),
       scanner_(direction == Direction::Forward ? scanner : StartScanner{}),
       stride_(nfa.classCount + 1),
-      classOf_(nfa.classOf) {
+      classOf_(nfa.classOf),
+      markStarts_(direction == Direction::Forward && (markStarts || scanner.count > 0)) {
     starts_.fill(Unknown);
     visited_.Resize(nfa.states.size());
     listed_.Resize(nfa.states.size());
@@ -70,7 +71,7 @@ void LazyDfa::NotePeak() {
 // --- Searching -------------------------------------------------------------------
 
 LazyDfa::Result LazyDfa::FindEnd(const uint8_t* text, const uint8_t* s, const uint8_t* end,
-                                 const std::atomic<bool>* abortFlag) {
+                                 const std::atomic<bool>* abortFlag, const uint8_t* idleFrom) {
     if (abortFlag != nullptr && abortFlag->load(std::memory_order_relaxed)) {
         return {Status::Aborted, nullptr};
     }
@@ -83,10 +84,13 @@ LazyDfa::Result LazyDfa::FindEnd(const uint8_t* text, const uint8_t* s, const ui
     uint32_t state = StartState(before(p));
     if (state == GaveUp) return {Status::GaveUp, nullptr};
     if (state & StartMark) {
-        p = scanner_.Find(p, end);
-        if (p == nullptr) return {Status::NoMatch, nullptr};
-        state = StartState(before(p));
-        if (state == GaveUp) return {Status::GaveUp, nullptr};
+        if (idleFrom != nullptr && p >= idleFrom) return {Status::Idle, p};
+        if (scanner_.count > 0) {
+            p = scanner_.Find(p, end);
+            if (p == nullptr) return {Status::NoMatch, nullptr};
+            state = StartState(before(p));
+            if (state == GaveUp) return {Status::GaveUp, nullptr};
+        }
     }
     uint32_t row = state & RowMask;
     const uint32_t* table = table_.data();
@@ -110,13 +114,17 @@ LazyDfa::Result LazyDfa::FindEnd(const uint8_t* text, const uint8_t* s, const ui
                 return found ? Result{Status::Match, found} : Result{Status::NoMatch, nullptr};
             }
             ++p;
-            if (next & StartMark) {
-                // Only new starts are pending, and none before the next start byte.
-                p = scanner_.Find(p, end);
-                if (p == nullptr) return {Status::NoMatch, nullptr};
-                next = StartState(before(p));
-                if (next == GaveUp) return {Status::GaveUp, nullptr};
-                table = table_.data();
+            if ((next & StartMark) != 0) {
+                // Only new starts are pending, so nothing has been found.
+                if (idleFrom != nullptr && p >= idleFrom) return {Status::Idle, p};
+                if (scanner_.count > 0) {
+                    // None before the next start byte.
+                    p = scanner_.Find(p, end);
+                    if (p == nullptr) return {Status::NoMatch, nullptr};
+                    next = StartState(before(p));
+                    if (next == GaveUp) return {Status::GaveUp, nullptr};
+                    table = table_.data();
+                }
             }
             row = next & RowMask;
         }
@@ -135,11 +143,11 @@ LazyDfa::Result LazyDfa::FindEnd(const uint8_t* text, const uint8_t* s, const ui
 }
 
 LazyDfa::Result LazyDfa::FindStart(const uint8_t* text, const uint8_t* s, const uint8_t* e,
-                                   const uint8_t* end) {
+                                   const uint8_t* end, bool alive) {
     mark_ = e;
     const uint8_t context =
         e == end ? uint8_t{nfa_.needsAfter ? bcEdge : bcOther} : ReverseContext(classOf_[*e]);
-    const uint32_t state = ReverseStartState(context);
+    const uint32_t state = ReverseStartState(context, alive);
     if (state == GaveUp) return {Status::GaveUp, nullptr};
     uint32_t row = state & RowMask;
     const uint8_t* p = e;
@@ -152,7 +160,7 @@ LazyDfa::Result LazyDfa::FindStart(const uint8_t* text, const uint8_t* s, const 
             next = Transition(row, symbol, p);
             if (next == GaveUp) return {Status::GaveUp, nullptr};
         }
-        if (next & MatchMark) found = p;
+        if ((next & MatchMark) && !(alive && p == e)) found = p;
         if (p == s || (next & DeadMark)) break;
         row = next & RowMask;
         --p;
@@ -171,11 +179,18 @@ uint32_t LazyDfa::StartState(ByteContext context) {
     return state;
 }
 
-uint32_t LazyDfa::ReverseStartState(uint8_t context) {
-    if (starts_[context] != Unknown) return starts_[context];
-    list_.assign(1, nfa_.match);
+uint32_t LazyDfa::ReverseStartState(uint8_t context, bool alive) {
+    const size_t slot = context + (alive ? 8 : 0);
+    if (starts_[slot] != Unknown) return starts_[slot];
+    if (alive) {
+        // Any state at all may be where an attempt is at the end of the scan.
+        list_.resize(nfa_.states.size());
+        for (size_t i = 0; i < list_.size(); ++i) list_[i] = static_cast<int32_t>(i);
+    } else {
+        list_.assign(1, nfa_.match);
+    }
     const uint32_t state = Insert(list_, context, false);
-    if (state != GaveUp) starts_[context] = state;
+    if (state != GaveUp) starts_[slot] = state;
     return state;
 }
 
@@ -318,8 +333,7 @@ uint32_t LazyDfa::Insert(const std::vector<int32_t>& list, uint8_t context, bool
     const auto marks = [&](const StateInfo& s) {
         uint32_t m = s.match ? MatchMark : 0;
         if (s.size == 0) m |= DeadMark;
-        if (direction_ == Direction::Forward && s.size == 1 && lists_[s.first] == Restart &&
-            !s.match && scanner_.count > 0) {
+        if (markStarts_ && s.size == 1 && lists_[s.first] == Restart && !s.match) {
             m |= StartMark;
         }
         return m;

@@ -35,13 +35,21 @@ struct StartScanner {
 class LazyDfa {
   public:
     enum class Direction { Forward, Reverse };
-    enum class Status { NoMatch, Match, GaveUp, Aborted };
+    enum class Status {
+        NoMatch,
+        Match,
+        GaveUp,
+        Aborted,
+        Idle,  // forward: nothing pending any more at `at`, nothing found
+    };
     struct Result {
         Status status;
         const uint8_t* at;  // the end (forward) or the start (reverse) of the match
     };
 
-    LazyDfa(const Nfa& nfa, Direction direction, const StartScanner& scanner);
+    // `markStarts`: forward, the search loop hears of every return to the state where
+    // only new starts are pending, to skip ahead with the scanner or stop (Idle).
+    LazyDfa(const Nfa& nfa, Direction direction, const StartScanner& scanner, bool markStarts);
 
     // Cache room in bytes; less than a few states' worth makes every search give up.
     void SetMemoryLimit(size_t bytes) { limit_ = bytes; }
@@ -57,11 +65,15 @@ class LazyDfa {
 
     // Forward: where the match the backtracker finds first in [s, end) ends. `text` is
     // the text start, which assertions see; `end` the run end. `abortFlag` is polled
-    // at the start and every megabyte.
+    // at the start and every megabyte. With `idleFrom` set, a return to the state where
+    // only new starts are pending at or after it ends the search as Idle there.
     Result FindEnd(const uint8_t* text, const uint8_t* s, const uint8_t* end,
-                   const std::atomic<bool>* abortFlag);
-    // Reverse: the earliest start in [s, e] of a match that ends at e.
-    Result FindStart(const uint8_t* text, const uint8_t* s, const uint8_t* e, const uint8_t* end);
+                   const std::atomic<bool>* abortFlag, const uint8_t* idleFrom = nullptr);
+    // Reverse: the earliest start in [s, e] of a match that ends at e. With `alive`,
+    // instead the earliest start in [s, e) of an attempt still going on at e, whatever
+    // state it is in: no attempt before it can reach past e.
+    Result FindStart(const uint8_t* text, const uint8_t* s, const uint8_t* e, const uint8_t* end,
+                     bool alive = false);
 
   private:
     // A state id is its row's offset in table_, with these marks in the high bits.
@@ -106,7 +118,7 @@ class LazyDfa {
     };
 
     uint32_t StartState(ByteContext context);
-    uint32_t ReverseStartState(uint8_t context);
+    uint32_t ReverseStartState(uint8_t context, bool alive);
     uint32_t Transition(uint32_t state, int symbol, const uint8_t* at);
     bool CloseForward(int32_t root, ByteContext before, ByteContext after, int symbol);
     void CloseReverse(int32_t root, ByteContext before, uint8_t after, int symbol, bool& match);
@@ -129,8 +141,10 @@ class LazyDfa {
     std::vector<uint32_t> table_;
     std::vector<StateInfo> states_;
     std::vector<int32_t> lists_;
-    std::vector<uint32_t> slots_;  // hash index: state number + 1, 0 free
-    std::array<uint32_t, 8> starts_{};
+    std::vector<uint32_t> slots_;        // hash index: state number + 1, 0 free
+    std::array<uint32_t, 16> starts_{};  // forward: by context; reverse: by context,
+                                         // +8 for the state of every attempt alive
+    const bool markStarts_;
     size_t limit_ = size_t{4} << 20;
     size_t peak_ = 0;
     uint64_t clears_ = 0;

@@ -646,7 +646,6 @@ bool TRegExpr::SearchFrom(const uint8_t* s) {
     const uint8_t* end = run_.end;
     Matcher matcher(p, config, run_);
     try {
-        if (p.requiredLength > 0 && !HasRequiredLiteral(p, tables_, s, end)) return false;
         if (regexpr::Automaton* automaton = AutomatonForRun()) {
             const regexpr::Automaton::Found found = automaton->Find(run_.start, s, end, abortFlag_);
             switch (found.status) {
@@ -663,11 +662,13 @@ bool TRegExpr::SearchFrom(const uint8_t* s) {
                 case regexpr::LazyDfa::Status::Aborted:
                     throw RunError{reeAborted};
                 case regexpr::LazyDfa::Status::GaveUp:
+                case regexpr::LazyDfa::Status::Idle:
                     ++stats_.GaveUp;
                     break;
             }
         }
         ++stats_.BacktrackRuns;
+        if (p.requiredLength > 0 && !HasRequiredLiteral(p, tables_, s, end)) return false;
         if (p.anchored) return matcher.TryAt(s);
         if (p.firstByte != 0) {
             for (const uint8_t* q = s; q < end; ++q) {

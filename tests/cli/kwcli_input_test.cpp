@@ -200,7 +200,8 @@ TEST_F(KwcliInput, InterruptHangUpAndTerminateAbortTheJob) {
         std::optional<std::string> oldTmp;
         if (const char* old = std::getenv("TMPDIR")) oldTmp = old;
         ::setenv("TMPDIR", tmp.Path().c_str(), 1);
-        TKwcliProcess process({"-e", "a.*b.*c", tree_.Folder() + "slow"});
+        // The back-reference keeps it with the backtracker, which takes seconds here.
+        TKwcliProcess process({"-e", "(a).*b.*c\\1", tree_.Folder() + "slow"});
         oldTmp ? ::setenv("TMPDIR", oldTmp->c_str(), 1) : ::unsetenv("TMPDIR");
         ASSERT_TRUE(process.Started());
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -292,7 +292,8 @@ class MainWindowTest : public QObject {
         Options.Flags |= ofRegExpr;
         auto form = MakeForm();
         QVERIFY(form);
-        Type(form->SearchBox(), "a.*b.*c");
+        // The back-reference keeps it with the backtracker, which takes seconds here.
+        Type(form->SearchBox(), "(a).*b.*c\\1");
         Type(form->PathBox(), QString::fromStdString(tree.Folder() + "slow"));
         Type(form->FilterBox(), "*.txt");
         QTest::keyClick(form.get(), Qt::Key_F5);
