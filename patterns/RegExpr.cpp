@@ -82,6 +82,7 @@ void TRegExpr::DiscardProgram() {
     if (automaton_) {
         stats_.PeakCacheBytes = std::max(stats_.PeakCacheBytes, automaton_->PeakMemory());
         stats_.CacheClears += automaton_->Clears();
+        stats_.LiteralHits += automaton_->LiteralHits();
     }
     automaton_.reset();
     automatonTried_ = false;
@@ -99,6 +100,7 @@ TRegExprAutomatonStats TRegExpr::AutomatonStats() const {
     if (automaton_) {
         stats.PeakCacheBytes = std::max(stats.PeakCacheBytes, automaton_->PeakMemory());
         stats.CacheClears += automaton_->Clears();
+        stats.LiteralHits += automaton_->LiteralHits();
     }
     return stats;
 }

@@ -111,6 +111,7 @@ struct TRegExprAutomatonStats {
     uint64_t GaveUp = 0;         // of those, runs handed over because the cache thrashed
     uint64_t SpanMisses = 0;     // groups not found on the automaton's match (never expected)
     uint64_t CacheClears = 0;
+    uint64_t LiteralHits = 0;   // places of a literal every match holds, skipped to
     size_t PeakCacheBytes = 0;  // both directions' caches together, largest seen
 };
 

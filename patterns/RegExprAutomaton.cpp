@@ -75,15 +75,16 @@ Automaton::Found Automaton::Find(const uint8_t* text, const uint8_t* s, const ui
     // A loop unrolled as unbounded is exact only for runs shorter than its maximum.
     if (nfa_->unbounded && end - s >= UnboundedBrace) return {Status::GaveUp, nullptr, nullptr};
     // No byte may start a match: the backtracker tries nowhere.
-    if (!nfa_->anchored && nfa_->startClasses.Count() == 0)
-        return {Status::NoMatch, nullptr, nullptr};
-    const uint8_t* lowest = s;  // no match starts before it
-    const LazyDfa::Result forward = literal_.Empty()
-                                        ? forward_.FindEnd(text, s, end, abortFlag)
-                                        : FindEndAfterLiterals(text, s, end, abortFlag, lowest);
+    if (!nfa_->anchored && !nfa_->canStart) return {Status::NoMatch, nullptr, nullptr};
+    const uint8_t* lowest = s;       // no match starts before it
+    const uint8_t* start = nullptr;  // the match's start, when known already
+    const LazyDfa::Result forward =
+        literal_.Empty() ? forward_.FindEnd(text, s, end, abortFlag)
+                         : FindEndAfterLiterals(text, s, end, abortFlag, lowest, start);
     if (forward.status == Status::GaveUp) gaveUp_ = true;
     if (forward.status != Status::Match) return {forward.status, nullptr, nullptr};
     const uint8_t* e = forward.at;
+    if (start != nullptr) return {Status::Match, start, e};
     if (nfa_->anchored || e == lowest) return {Status::Match, lowest, e};
     const LazyDfa::Result reverse = reverse_.FindStart(text, lowest, e, end);
     if (reverse.status == Status::GaveUp) gaveUp_ = true;
@@ -100,7 +101,7 @@ Automaton::Found Automaton::Find(const uint8_t* text, const uint8_t* s, const ui
 LazyDfa::Result Automaton::FindEndAfterLiterals(const uint8_t* text, const uint8_t* s,
                                                 const uint8_t* end,
                                                 const std::atomic<bool>* abortFlag,
-                                                const uint8_t*& lowest) {
+                                                const uint8_t*& lowest, const uint8_t*& start) {
     using Status = LazyDfa::Status;
     constexpr size_t PollInterval = size_t{1} << 20;
     const uint8_t* from = s;
@@ -114,6 +115,7 @@ LazyDfa::Result Automaton::FindEndAfterLiterals(const uint8_t* text, const uint8
         }
         const uint8_t* q = literal_.Find(from, end);
         if (q == nullptr) return {Status::NoMatch, nullptr};
+        ++literalHits_;
         const uint8_t* x = q + literal_.Length();
         const LazyDfa::Result alive = reverse_.FindStart(text, from, x, end, true);
         if (alive.status == Status::GaveUp) return alive;
@@ -121,8 +123,18 @@ LazyDfa::Result Automaton::FindEndAfterLiterals(const uint8_t* text, const uint8
             from = x;
             continue;
         }
-        lowest = alive.at;
-        const LazyDfa::Result forward = forward_.FindEnd(text, alive.at, end, abortFlag, x);
+        // Most often the attempt at that start matches: then it is the match, and its
+        // start is known without a scan back from its end.
+        const LazyDfa::Result first =
+            forward_.FindEnd(text, alive.at, end, abortFlag, nullptr, true);
+        if (first.status == Status::Match) {
+            lowest = alive.at;
+            start = alive.at;
+            return first;
+        }
+        if (first.status != Status::NoMatch) return first;
+        lowest = alive.at + 1;
+        const LazyDfa::Result forward = forward_.FindEnd(text, lowest, end, abortFlag, x);
         if (forward.status != Status::Idle) return forward;
         from = forward.at;
     }

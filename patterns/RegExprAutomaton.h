@@ -39,6 +39,7 @@ class Automaton {
 
     size_t PeakMemory() const { return forward_.PeakMemory() + reverse_.PeakMemory(); }
     uint64_t Clears() const { return forward_.Clears() + reverse_.Clears(); }
+    uint64_t LiteralHits() const { return literalHits_; }
     bool GaveUpOnText() const { return gaveUp_; }
 
     // `literal`: one every match holds, to skip to; empty for none.
@@ -46,14 +47,15 @@ class Automaton {
 
   private:
     LazyDfa::Result FindEndAfterLiterals(const uint8_t* text, const uint8_t* s, const uint8_t* end,
-                                         const std::atomic<bool>* abortFlag,
-                                         const uint8_t*& lowest);
+                                         const std::atomic<bool>* abortFlag, const uint8_t*& lowest,
+                                         const uint8_t*& start);
 
     std::unique_ptr<const Nfa> nfa_;
     LiteralFinder literal_;
     LazyDfa forward_;
     LazyDfa reverse_;
     bool gaveUp_ = false;
+    uint64_t literalHits_ = 0;
 };
 
 }  // namespace kw::regexpr

@@ -71,7 +71,8 @@ void LazyDfa::NotePeak() {
 // --- Searching -------------------------------------------------------------------
 
 LazyDfa::Result LazyDfa::FindEnd(const uint8_t* text, const uint8_t* s, const uint8_t* end,
-                                 const std::atomic<bool>* abortFlag, const uint8_t* idleFrom) {
+                                 const std::atomic<bool>* abortFlag, const uint8_t* idleFrom,
+                                 bool anchored) {
     if (abortFlag != nullptr && abortFlag->load(std::memory_order_relaxed)) {
         return {Status::Aborted, nullptr};
     }
@@ -81,31 +82,59 @@ LazyDfa::Result LazyDfa::FindEnd(const uint8_t* text, const uint8_t* s, const ui
     mark_ = s;
     const uint8_t* p = s;
     const uint8_t* found = nullptr;
-    uint32_t state = StartState(before(p));
+    uint32_t state = StartState(before(p), anchored);
     if (state == GaveUp) return {Status::GaveUp, nullptr};
     if (state & StartMark) {
         if (idleFrom != nullptr && p >= idleFrom) return {Status::Idle, p};
         if (scanner_.count > 0) {
             p = scanner_.Find(p, end);
             if (p == nullptr) return {Status::NoMatch, nullptr};
-            state = StartState(before(p));
+            state = StartState(before(p), false);
             if (state == GaveUp) return {Status::GaveUp, nullptr};
         }
     }
     uint32_t row = state & RowMask;
     const uint32_t* table = table_.data();
+    const uint8_t* classOf = classOf_.data();
     for (;;) {
         const uint8_t* chunkEnd =
             static_cast<size_t>(end - p) > PollInterval ? p + PollInterval : end;
-        while (p < chunkEnd) {
-            uint32_t next = table[row + classOf_[*p]];
+        for (;;) {
+            // Four steps at a time while every state met is an ordinary one.
+            uint32_t next = 0;
+            while (chunkEnd - p >= 4) {
+                const uint32_t a = table[row + classOf[p[0]]];
+                if (a >= FirstMark) break;
+                const uint32_t b = table[a + classOf[p[1]]];
+                if (b >= FirstMark) {
+                    row = a;
+                    p += 1;
+                    break;
+                }
+                const uint32_t c = table[b + classOf[p[2]]];
+                if (c >= FirstMark) {
+                    row = b;
+                    p += 2;
+                    break;
+                }
+                const uint32_t d = table[c + classOf[p[3]]];
+                if (d >= FirstMark) {
+                    row = c;
+                    p += 3;
+                    break;
+                }
+                row = d;
+                p += 4;
+            }
+            if (p >= chunkEnd) break;
+            next = table[row + classOf[*p]];
             if (next < FirstMark) {
                 row = next;
                 ++p;
                 continue;
             }
             if (next == Unknown) {
-                next = Transition(row, classOf_[*p], p);
+                next = Transition(row, classOf[*p], p);
                 if (next == GaveUp) return {Status::GaveUp, nullptr};
                 table = table_.data();
             }
@@ -121,7 +150,7 @@ LazyDfa::Result LazyDfa::FindEnd(const uint8_t* text, const uint8_t* s, const ui
                     // None before the next start byte.
                     p = scanner_.Find(p, end);
                     if (p == nullptr) return {Status::NoMatch, nullptr};
-                    next = StartState(before(p));
+                    next = StartState(before(p), false);
                     if (next == GaveUp) return {Status::GaveUp, nullptr};
                     table = table_.data();
                 }
@@ -147,21 +176,27 @@ LazyDfa::Result LazyDfa::FindStart(const uint8_t* text, const uint8_t* s, const 
     mark_ = e;
     const uint8_t context =
         e == end ? uint8_t{nfa_.needsAfter ? bcEdge : bcOther} : ReverseContext(classOf_[*e]);
-    const uint32_t state = ReverseStartState(context, alive);
-    if (state == GaveUp) return {Status::GaveUp, nullptr};
-    uint32_t row = state & RowMask;
+    uint32_t next = ReverseStartState(context, alive);
+    if (next == GaveUp) return {Status::GaveUp, nullptr};
+    uint32_t row = next & RowMask;
     const uint8_t* p = e;
     const uint8_t* found = nullptr;
-    const int textStart = stride_ - 1;
+    const uint32_t* table = table_.data();
+    const uint8_t* classOf = classOf_.data();
     for (;;) {
-        const int symbol = p == text ? textStart : classOf_[p[-1]];
-        uint32_t next = table_[row + symbol];
-        if (next == Unknown) {
-            next = Transition(row, symbol, p);
-            if (next == GaveUp) return {Status::GaveUp, nullptr};
+        // The step before the byte at p - 1 decides whether a match starts at p.
+        const int symbol = p == text ? stride_ - 1 : classOf[p[-1]];
+        next = table[row + symbol];
+        if (next >= FirstMark) {
+            if (next == Unknown) {
+                next = Transition(row, symbol, p);
+                if (next == GaveUp) return {Status::GaveUp, nullptr};
+                table = table_.data();
+            }
+            if ((next & MatchMark) && !(alive && p == e)) found = p;
+            if (next & DeadMark) break;
         }
-        if ((next & MatchMark) && !(alive && p == e)) found = p;
-        if (p == s || (next & DeadMark)) break;
+        if (p == s) break;
         row = next & RowMask;
         --p;
     }
@@ -170,12 +205,14 @@ LazyDfa::Result LazyDfa::FindStart(const uint8_t* text, const uint8_t* s, const 
 
 // --- Making states ---------------------------------------------------------------
 
-uint32_t LazyDfa::StartState(ByteContext context) {
+uint32_t LazyDfa::StartState(ByteContext context, bool anchored) {
     const uint8_t c = nfa_.needsBefore ? context : bcOther;
-    if (starts_[c] != Unknown) return starts_[c];
-    list_.assign(1, nfa_.anchored ? nfa_.entry : Restart);
+    anchored = anchored || nfa_.anchored;
+    const size_t slot = c + (anchored ? 8 : 0);
+    if (starts_[slot] != Unknown) return starts_[slot];
+    list_.assign(1, anchored ? nfa_.entry : Restart);
     const uint32_t state = Insert(list_, c, false);
-    if (state != GaveUp) starts_[c] = state;
+    if (state != GaveUp) starts_[slot] = state;
     return state;
 }
 

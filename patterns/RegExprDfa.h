@@ -66,9 +66,11 @@ class LazyDfa {
     // Forward: where the match the backtracker finds first in [s, end) ends. `text` is
     // the text start, which assertions see; `end` the run end. `abortFlag` is polled
     // at the start and every megabyte. With `idleFrom` set, a return to the state where
-    // only new starts are pending at or after it ends the search as Idle there.
+    // only new starts are pending at or after it ends the search as Idle there. With
+    // `anchored`, only the attempt at s is made.
     Result FindEnd(const uint8_t* text, const uint8_t* s, const uint8_t* end,
-                   const std::atomic<bool>* abortFlag, const uint8_t* idleFrom = nullptr);
+                   const std::atomic<bool>* abortFlag, const uint8_t* idleFrom = nullptr,
+                   bool anchored = false);
     // Reverse: the earliest start in [s, e] of a match that ends at e. With `alive`,
     // instead the earliest start in [s, e) of an attempt still going on at e, whatever
     // state it is in: no attempt before it can reach past e.
@@ -117,7 +119,7 @@ class LazyDfa {
         size_t size_ = 0;
     };
 
-    uint32_t StartState(ByteContext context);
+    uint32_t StartState(ByteContext context, bool anchored);
     uint32_t ReverseStartState(uint8_t context, bool alive);
     uint32_t Transition(uint32_t state, int symbol, const uint8_t* at);
     bool CloseForward(int32_t root, ByteContext before, ByteContext after, int symbol);
@@ -142,8 +144,8 @@ class LazyDfa {
     std::vector<StateInfo> states_;
     std::vector<int32_t> lists_;
     std::vector<uint32_t> slots_;        // hash index: state number + 1, 0 free
-    std::array<uint32_t, 16> starts_{};  // forward: by context; reverse: by context,
-                                         // +8 for the state of every attempt alive
+    std::array<uint32_t, 16> starts_{};  // by context; +8: forward anchored, reverse
+                                         // the state of every attempt alive
     const bool markStarts_;
     size_t limit_ = size_t{4} << 20;
     size_t peak_ = 0;

@@ -449,7 +449,10 @@ void MakeClasses(Nfa& nfa, const std::vector<ByteSet>& byteSets, const ByteSet& 
     for (int c = 0; c < count; ++c) {
         const auto b = static_cast<uint8_t>(sample[c]);
         nfa.contextOfClass[c] = b == Cr ? bcCr : b == Lf ? bcLf : bcOther;
-        if (starts.Has(b)) nfa.startClasses.Add(static_cast<uint8_t>(c));
+        if (starts.Has(b)) {
+            nfa.startClasses.Add(static_cast<uint8_t>(c));
+            nfa.canStart = true;
+        }
     }
     for (const ByteSet& set : byteSets) {
         ByteSet classes;

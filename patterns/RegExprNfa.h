@@ -52,6 +52,7 @@ struct Nfa {
     int classCount = 0;
     std::array<ByteContext, 256> contextOfClass{};  // bcOther, bcCr or bcLf
     ByteSet startClasses;                           // classes of the bytes attempts start at
+    bool canStart = false;                          // some byte is in startClasses
     bool anchored = false;                          // attempts start only at the run's start
 
     bool needsBefore = false;  // some assertion looks at the byte before a boundary

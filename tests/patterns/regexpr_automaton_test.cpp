@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct Tally {
         stats.GaveUp += s.GaveUp;
         stats.SpanMisses += s.SpanMisses;
         stats.CacheClears += s.CacheClears;
+        stats.LiteralHits += s.LiteralHits;
     }
 };
 
@@ -93,7 +95,13 @@ TEST(RegExprAutomaton, RandomExpressionsGiveTheBacktrackersMatchesAndGroups) {
     EXPECT_GT(tally.compared, 12000);
     // Most programs have an automaton, and it answered most of their runs.
     EXPECT_GT(tally.stats.AutomatonRuns, 2 * tally.stats.BacktrackRuns);
+    EXPECT_GT(tally.stats.LiteralHits, 1000u);
     EXPECT_EQ(tally.stats.SpanMisses, 0u);
+    std::printf("%d scenarios: %llu runs by the automaton (%llu places of a required literal), "
+                "%llu by the backtracker\n",
+                tally.compared, static_cast<unsigned long long>(tally.stats.AutomatonRuns),
+                static_cast<unsigned long long>(tally.stats.LiteralHits),
+                static_cast<unsigned long long>(tally.stats.BacktrackRuns));
 }
 
 // With room for only a few states the cache is cleared all the time, and runs are given
