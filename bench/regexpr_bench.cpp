@@ -1,7 +1,9 @@
 // The expression engine against PCRE2 (interpreter and JIT) over a corpus of source
 // files: every match of each pattern in every file, as the search worker finds them.
-// Corpus: the folder in KW_BENCH_CORPUS (default /usr/include), at most KW_BENCH_MB
-// megabytes of it (default 150). Prints the match counts so the engines can be compared.
+// Ours runs twice: as it searches (the automaton, with the backtracker filling groups)
+// and with the backtracker alone. Corpus: the folder in KW_BENCH_CORPUS (default
+// /usr/include), at most KW_BENCH_MB megabytes of it (default 150). Prints the match
+// counts so the engines can be compared, and the automaton's largest cache.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <benchmark/benchmark.h>
 #include <pcre2.h>
@@ -21,6 +23,7 @@ namespace {
 struct Pattern {
     const char* name;
     const char* expression;  // the same text for both engines
+    bool ignoreCase = false;
 };
 
 // Line-oriented settings for both: ^ and $ at lines, '.' stops at line ends.
@@ -29,6 +32,10 @@ const Pattern Patterns[] = {
     {"class_many_matches", "[a-z]+_t"},
     {"group_lazy", "#include <(.+?)>"},
     {"anchored_multiline", "^#define\\s+(\\w+)"},
+    {"call_no_literal_start", "\\w+\\s*\\("},
+    {"ten_words", "static|inline|extern|const|struct|union|enum|typedef|unsigned|volatile"},
+    {"sized_ints_groups", "(u?int)(8|16|32|64)_t"},
+    {"ignore_case", "define[ \\t]+\\w+", true},
 };
 
 std::vector<std::string>& Corpus() {
@@ -62,8 +69,10 @@ void LoadCorpus() {
     }
 }
 
-void BM_RegExpr(benchmark::State& state, const Pattern& pattern) {
+void BM_RegExpr(benchmark::State& state, const Pattern& pattern, kw::TRegExprEngine engine) {
     kw::TRegExpr re;
+    re.SetEngine(engine);
+    re.SetModifierByIndex(1, pattern.ignoreCase);
     re.SetModifierByIndex(2, false);  // r
     re.SetModifierByIndex(3, false);  // s
     re.SetModifierByIndex(5, true);   // m
@@ -73,19 +82,21 @@ void BM_RegExpr(benchmark::State& state, const Pattern& pattern) {
     for (auto _ : state) {
         matches = 0;
         for (const std::string& file : Corpus()) {
-            for (bool found = re.ExecText(file); found; found = re.ExecAgain()) ++matches;
+            for (bool found = re.ExecTextInPlace(file); found; found = re.ExecAgain()) ++matches;
         }
     }
     state.counters["matches"] = static_cast<double>(matches);
+    state.counters["cache_peak_KB"] =
+        static_cast<double>(re.AutomatonStats().PeakCacheBytes) / 1024;
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(CorpusBytes()));
 }
 
 void BM_Pcre2(benchmark::State& state, const Pattern& pattern, bool jit) {
     int error;
     PCRE2_SIZE offset;
-    pcre2_code* code =
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.expression), PCRE2_ZERO_TERMINATED,
-                      PCRE2_MULTILINE, &error, &offset, nullptr);
+    pcre2_code* code = pcre2_compile(
+        reinterpret_cast<PCRE2_SPTR>(pattern.expression), PCRE2_ZERO_TERMINATED,
+        PCRE2_MULTILINE | (pattern.ignoreCase ? PCRE2_CASELESS : 0), &error, &offset, nullptr);
     if (code == nullptr) {
         state.SkipWithError("pcre2_compile failed");
         return;
@@ -123,7 +134,11 @@ int main(int argc, char** argv) {
     std::printf("corpus: %zu files, %.1f MB\n", Corpus().size(), CorpusBytes() / 1048576.0);
     for (const Pattern& p : Patterns) {
         const std::string name = p.name;
-        benchmark::RegisterBenchmark(("kw/" + name).c_str(), BM_RegExpr, p)
+        benchmark::RegisterBenchmark(("kw/" + name).c_str(), BM_RegExpr, p,
+                                     kw::TRegExprEngine::Automatic)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("kw_backtracker/" + name).c_str(), BM_RegExpr, p,
+                                     kw::TRegExprEngine::BacktrackOnly)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("pcre2/" + name).c_str(), BM_Pcre2, p, false)
             ->Unit(benchmark::kMillisecond);

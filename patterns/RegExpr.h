@@ -218,6 +218,7 @@ class TRegExpr {
     void StoreInput(std::string_view text);
     void DiscardProgram();
     bool SearchFrom(const uint8_t* s);
+    bool Backtrack(const uint8_t* s, const uint8_t* matchStart, const uint8_t* matchEnd);
     regexpr::Automaton* AutomatonForRun();
 
     std::string expression_;

@@ -2,32 +2,35 @@
 
 #include "patterns/RegExprAutomaton.h"
 
+#include <algorithm>
+
 namespace kw::regexpr {
 
 namespace {
 
-// A memchr scanner for start sets of up to three bytes.
-StartScanner ScannerFor(const Program& program) {
-    StartScanner scanner;
-    if (program.anchored) return scanner;
-    if (program.firstByte != 0) {
-        scanner.count = 1;
-        scanner.bytes[0] = program.firstByte;
-        return scanner;
-    }
-    if (program.firstSet.Count() > static_cast<int>(scanner.bytes.size())) return scanner;
-    for (int b = 0; b < 256; ++b) {
-        if (program.firstSet.Has(static_cast<uint8_t>(b))) {
-            scanner.bytes[scanner.count++] = static_cast<uint8_t>(b);
-        }
-    }
-    return scanner;
-}
+// A scanner pays only where its candidates are rare enough that stepping the automaton
+// over the bytes between them costs more than stopping at each: below about one
+// position in twelve.
+constexpr uint32_t MaxScannedDensity = 262144 / 12;
 
-uint64_t DensityOf(const StartScanner& scanner) {
-    uint64_t density = 0;
-    for (int i = 0; i < scanner.count; ++i) density += ByteFrequency(scanner.bytes[i]);
-    return density;
+// At most this many prefixes are looked for at once.
+constexpr size_t MaxPrefixes = 48;
+
+// The cheapest way to find where a match may start: memchr for a start set of up to
+// three bytes, or the prefixes of every match; none when both find too many places.
+StartScanner ScannerFor(const Program& program, const Nfa& nfa) {
+    if (program.anchored) return {};
+    std::vector<uint8_t> bytes;
+    for (int b = 1; b < 256; ++b) {
+        if (program.firstSet.Has(static_cast<uint8_t>(b))) bytes.push_back(static_cast<uint8_t>(b));
+    }
+    if (program.firstByte != 0) bytes.assign(1, program.firstByte);
+    StartScanner best = StartScanner::ForBytes(bytes);
+    const StartScanner prefixes = StartScanner::ForPrefixes(MatchPrefixes(nfa, MaxPrefixes));
+    if (!prefixes.Empty() && (best.Empty() || prefixes.Density() < best.Density())) {
+        best = prefixes;
+    }
+    return best.Density() <= MaxScannedDensity ? best : StartScanner();
 }
 
 }  // namespace
@@ -36,14 +39,18 @@ std::unique_ptr<Automaton> Automaton::Build(const Program& program, const CharTa
                                             bool hasPair, uint8_t pairFirst, uint8_t pairSecond) {
     std::unique_ptr<const Nfa> nfa = BuildNfa(program, tables, hasPair, pairFirst, pairSecond);
     if (!nfa) return nullptr;
-    const StartScanner scanner = ScannerFor(program);
+    StartScanner scanner = ScannerFor(program, *nfa);
     LiteralFinder literal;
     if (!program.anchored) {
-        // The literal pays where its candidates are clearly rarer than start bytes.
+        // The literal pays where its candidates are clearly rarer than the scanner's.
         literal = RequiredLiteral(program, tables);
-        if (!literal.Empty() && scanner.count > 0 &&
-            2 * uint64_t{literal.Density()} >= DensityOf(scanner)) {
-            literal = LiteralFinder();
+        if (!literal.Empty()) {
+            if (literal.Density() > MaxScannedDensity ||
+                (!scanner.Empty() && 2 * uint64_t{literal.Density()} >= scanner.Density())) {
+                literal = LiteralFinder();
+            } else if (4 * uint64_t{literal.Density()} < scanner.Density()) {
+                scanner = StartScanner();
+            }
         }
     }
     return std::make_unique<Automaton>(std::move(nfa), scanner, std::move(literal));
@@ -85,6 +92,7 @@ Automaton::Found Automaton::Find(const uint8_t* text, const uint8_t* s, const ui
     if (forward.status != Status::Match) return {forward.status, nullptr, nullptr};
     const uint8_t* e = forward.at;
     if (start != nullptr) return {Status::Match, start, e};
+    if (forward.lowest != nullptr) lowest = std::max(lowest, forward.lowest);
     if (nfa_->anchored || e == lowest) return {Status::Match, lowest, e};
     const LazyDfa::Result reverse = reverse_.FindStart(text, lowest, e, end);
     if (reverse.status == Status::GaveUp) gaveUp_ = true;

@@ -29,31 +29,13 @@ size_t SlotsFor(size_t states) {
 
 }  // namespace
 
-const uint8_t* StartScanner::Find(const uint8_t* from, const uint8_t* to) const {
-    if (from >= to) return nullptr;
-    if (count == 1) return static_cast<const uint8_t*>(std::memchr(from, bytes[0], to - from));
-    // Windows that double in size keep the work in proportion to the distance of the
-    // nearest hit even when one of the bytes is rare.
-    for (size_t window = 64; from < to; window *= 2) {
-        const uint8_t* limit = static_cast<size_t>(to - from) > window ? from + window : to;
-        const uint8_t* first = limit;
-        for (int i = 0; i < count && first > from; ++i) {
-            const void* hit = std::memchr(from, bytes[i], static_cast<size_t>(first - from));
-            if (hit != nullptr) first = static_cast<const uint8_t*>(hit);
-        }
-        if (first < limit) return first;
-        from = limit;
-    }
-    return nullptr;
-}
-
 LazyDfa::LazyDfa(const Nfa& nfa, Direction direction, const StartScanner& scanner, bool markStarts)
     : nfa_(nfa),
       direction_(direction),
-      scanner_(direction == Direction::Forward ? scanner : StartScanner{}),
+      scanner_(direction == Direction::Forward ? scanner : StartScanner()),
       stride_(nfa.classCount + 1),
       classOf_(nfa.classOf),
-      markStarts_(direction == Direction::Forward && (markStarts || scanner.count > 0)) {
+      markStarts_(direction == Direction::Forward && (markStarts || !scanner.Empty())) {
     starts_.fill(Unknown);
     visited_.Resize(nfa.states.size());
     listed_.Resize(nfa.states.size());
@@ -82,13 +64,15 @@ LazyDfa::Result LazyDfa::FindEnd(const uint8_t* text, const uint8_t* s, const ui
     mark_ = s;
     const uint8_t* p = s;
     const uint8_t* found = nullptr;
+    const uint8_t* lowest = s;  // every pending attempt started here or later
     uint32_t state = StartState(before(p), anchored);
     if (state == GaveUp) return {Status::GaveUp, nullptr};
     if (state & StartMark) {
         if (idleFrom != nullptr && p >= idleFrom) return {Status::Idle, p};
-        if (scanner_.count > 0) {
+        if (!scanner_.Empty()) {
             p = scanner_.Find(p, end);
             if (p == nullptr) return {Status::NoMatch, nullptr};
+            lowest = p;
             state = StartState(before(p), false);
             if (state == GaveUp) return {Status::GaveUp, nullptr};
         }
@@ -140,16 +124,19 @@ LazyDfa::Result LazyDfa::FindEnd(const uint8_t* text, const uint8_t* s, const ui
             }
             if (next & MatchMark) found = p;
             if (next & DeadMark) {
-                return found ? Result{Status::Match, found} : Result{Status::NoMatch, nullptr};
+                return found ? Result{Status::Match, found, lowest}
+                             : Result{Status::NoMatch, nullptr};
             }
             ++p;
             if ((next & StartMark) != 0) {
                 // Only new starts are pending, so nothing has been found.
                 if (idleFrom != nullptr && p >= idleFrom) return {Status::Idle, p};
-                if (scanner_.count > 0) {
-                    // None before the next start byte.
+                lowest = p;
+                if (!scanner_.Empty()) {
+                    // None before the next place a match may start.
                     p = scanner_.Find(p, end);
                     if (p == nullptr) return {Status::NoMatch, nullptr};
+                    lowest = p;
                     next = StartState(before(p), false);
                     if (next == GaveUp) return {Status::GaveUp, nullptr};
                     table = table_.data();
@@ -168,7 +155,7 @@ LazyDfa::Result LazyDfa::FindEnd(const uint8_t* text, const uint8_t* s, const ui
         if (last == GaveUp) return {Status::GaveUp, nullptr};
     }
     if (last & MatchMark) found = end;
-    return found ? Result{Status::Match, found} : Result{Status::NoMatch, nullptr};
+    return found ? Result{Status::Match, found, lowest} : Result{Status::NoMatch, nullptr};
 }
 
 LazyDfa::Result LazyDfa::FindStart(const uint8_t* text, const uint8_t* s, const uint8_t* e,

@@ -20,17 +20,9 @@
 #include <vector>
 
 #include "patterns/RegExprNfa.h"
+#include "patterns/RegExprPrefix.h"
 
 namespace kw::regexpr {
-
-// Finds the next byte a match may start at, faster than the automaton stepping over
-// the bytes before it.
-struct StartScanner {
-    int count = 0;  // 0: no scanner; 1..3 bytes looked for with memchr
-    std::array<uint8_t, 3> bytes{};
-    // The first position in [from, to) holding one of the bytes, or nullptr.
-    const uint8_t* Find(const uint8_t* from, const uint8_t* to) const;
-};
 
 class LazyDfa {
   public:
@@ -44,7 +36,8 @@ class LazyDfa {
     };
     struct Result {
         Status status;
-        const uint8_t* at;  // the end (forward) or the start (reverse) of the match
+        const uint8_t* at;                // the end (forward) or the start (reverse) of the match
+        const uint8_t* lowest = nullptr;  // forward: no match starts before it
     };
 
     // `markStarts`: forward, the search loop hears of every return to the state where

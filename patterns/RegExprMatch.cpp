@@ -629,6 +629,33 @@ regexpr::Automaton* TRegExpr::AutomatonForRun() {
 }
 
 bool TRegExpr::SearchFrom(const uint8_t* s) {
+    using Status = regexpr::LazyDfa::Status;
+    regexpr::Automaton* automaton = AutomatonForRun();
+    if (automaton == nullptr) return Backtrack(s, nullptr, nullptr);
+    const regexpr::Automaton::Found found = automaton->Find(run_.start, s, run_.end, abortFlag_);
+    switch (found.status) {
+        case Status::NoMatch:
+            ++stats_.AutomatonRuns;
+            return false;
+        case Status::Match:
+            if (program_->groupCount > 0) return Backtrack(s, found.start, found.end);
+            ++stats_.AutomatonRuns;
+            run_.groupStart[0] = found.start;
+            run_.groupEnd[0] = found.end;
+            return true;
+        case Status::Aborted:
+            RaiseError(reeAborted);
+        case Status::GaveUp:
+        case Status::Idle:
+            break;
+    }
+    ++stats_.GaveUp;
+    return Backtrack(s, nullptr, nullptr);
+}
+
+// The backtracker's search from s, or only the filling of the groups of the match
+// [matchStart, matchEnd) the automaton found (and the search if that fails).
+bool TRegExpr::Backtrack(const uint8_t* s, const uint8_t* matchStart, const uint8_t* matchEnd) {
     RunConfig config;
     config.tables = &tables_;
     for (char c : lineSeparators_) config.lineSeparators.Add(static_cast<uint8_t>(c));
@@ -646,26 +673,12 @@ bool TRegExpr::SearchFrom(const uint8_t* s) {
     const uint8_t* end = run_.end;
     Matcher matcher(p, config, run_);
     try {
-        if (regexpr::Automaton* automaton = AutomatonForRun()) {
-            const regexpr::Automaton::Found found = automaton->Find(run_.start, s, end, abortFlag_);
-            switch (found.status) {
-                case regexpr::LazyDfa::Status::NoMatch:
-                    ++stats_.AutomatonRuns;
-                    return false;
-                case regexpr::LazyDfa::Status::Match:
-                    if (matcher.FillGroups(found.start, found.end)) {
-                        ++stats_.AutomatonRuns;
-                        return true;
-                    }
-                    ++stats_.SpanMisses;
-                    break;
-                case regexpr::LazyDfa::Status::Aborted:
-                    throw RunError{reeAborted};
-                case regexpr::LazyDfa::Status::GaveUp:
-                case regexpr::LazyDfa::Status::Idle:
-                    ++stats_.GaveUp;
-                    break;
+        if (matchStart != nullptr) {
+            if (matcher.FillGroups(matchStart, matchEnd)) {
+                ++stats_.AutomatonRuns;
+                return true;
             }
+            ++stats_.SpanMisses;
         }
         ++stats_.BacktrackRuns;
         if (p.requiredLength > 0 && !HasRequiredLiteral(p, tables_, s, end)) return false;

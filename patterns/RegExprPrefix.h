@@ -1,0 +1,58 @@
+// Where a match may start, found faster than the automaton stepping over every byte:
+// a memchr for a start set of up to three bytes, or, for programs whose matches begin
+// with one of a few short prefixes (such as an alternation of words), a scan that tests
+// sixteen positions at a time for the first bytes of every prefix at once (each byte
+// split into its two halves, each half looked up in a table of prefix groups with one
+// shuffle instruction). Every position it passes over is one where no match can start.
+// Thread safety: read-only after construction.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "patterns/RegExprNfa.h"
+
+namespace kw::regexpr {
+
+class StartScanner {
+  public:
+    StartScanner() = default;  // none
+    // Up to three bytes, one of which starts every match.
+    static StartScanner ForBytes(const std::vector<uint8_t>& bytes);
+    // Prefixes of one length (1 to 3), one of which starts every match.
+    static StartScanner ForPrefixes(const std::vector<std::string>& prefixes);
+
+    bool Empty() const { return kind_ == Kind::None; }
+    // The first position in [from, to) where a match may start, or nullptr.
+    const uint8_t* Find(const uint8_t* from, const uint8_t* to) const;
+    // The expected share of positions that are candidates, in units of 1/262144.
+    uint32_t Density() const { return density_; }
+
+  private:
+    enum class Kind { None, Bytes, Prefixes };
+    const uint8_t* FindBytes(const uint8_t* from, const uint8_t* to) const;
+    const uint8_t* FindPrefixes(const uint8_t* from, const uint8_t* to) const;
+    const uint8_t* FindPrefixesSimd(const uint8_t* from, const uint8_t* to) const;
+    bool IsPrefixAt(const uint8_t* at) const;
+
+    Kind kind_ = Kind::None;
+    uint32_t density_ = 0;
+    int count_ = 0;  // bytes, or the prefixes' length
+    std::array<uint8_t, 3> bytes_{};
+    std::vector<uint32_t> prefixes_;  // packed, sorted
+    bool simd_ = false;
+    // Per prefix position: for each low and each high half of a byte, the groups of
+    // prefixes whose byte there has that half.
+    alignas(16) std::array<std::array<uint8_t, 16>, 3> low_{};
+    alignas(16) std::array<std::array<uint8_t, 16>, 3> high_{};
+};
+
+// The distinct byte strings of length up to 3 that begin every match (shorter when a
+// match can be shorter), or an empty list when there are more than `limit` of them.
+// Assertions are taken as holding, which only adds prefixes.
+std::vector<std::string> MatchPrefixes(const Nfa& nfa, size_t limit);
+
+}  // namespace kw::regexpr
