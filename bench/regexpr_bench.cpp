@@ -129,8 +129,40 @@ void BM_Pcre2(benchmark::State& state, const Pattern& pattern, bool jit) {
 
 }  // namespace
 
+// "--cache EXPRESSION [i]": runs one expression over the corpus with the search job's
+// settings (s, g and m on; i when asked) and prints its match count and the automaton's
+// largest cache, for the peer script's table.
+int CacheReport(const char* expression, bool ignoreCase) {
+    kw::TRegExpr re;
+    re.SetModifierByIndex(1, ignoreCase);
+    re.SetModifierByIndex(2, false);  // r
+    re.SetModifierByIndex(3, true);   // s
+    re.SetModifierByIndex(4, true);   // g
+    re.SetModifierByIndex(5, true);   // m
+    re.SetExpressionText(expression);
+    re.CompileExpression();
+    int64_t matches = 0;
+    for (const std::string& file : Corpus()) {
+        for (bool found = re.ExecTextInPlace(file); found; found = re.ExecAgain()) {
+            if (re.GroupLen(0) > 0) ++matches;
+        }
+    }
+    const kw::TRegExprAutomatonStats stats = re.AutomatonStats();
+    std::printf(
+        "matches %lld, automaton %s, cache peak %.1f KB of %zu KB, %llu clears, "
+        "%llu runs handed to the backtracker\n",
+        static_cast<long long>(matches), stats.Supported ? "yes" : "no",
+        stats.PeakCacheBytes / 1024.0, kw::TRegExpr::DefaultAutomatonMemory / 1024,
+        static_cast<unsigned long long>(stats.CacheClears),
+        static_cast<unsigned long long>(stats.BacktrackRuns));
+    return 0;
+}
+
 int main(int argc, char** argv) {
     LoadCorpus();
+    if (argc >= 3 && std::string(argv[1]) == "--cache") {
+        return CacheReport(argv[2], argc >= 4 && std::string(argv[3]) == "i");
+    }
     std::printf("corpus: %zu files, %.1f MB\n", Corpus().size(), CorpusBytes() / 1048576.0);
     for (const Pattern& p : Patterns) {
         const std::string name = p.name;

@@ -6,10 +6,18 @@
 # pinned to one and to two processors with taskset, and kwcli's peak memory. Never part
 # of the test run.
 #
+# The expression rows run kwcli on one core (kwcli -j 1 where it has that option, else
+# pinned with taskset) against rg -j1 pinned to the same core, the two alternating run
+# by run, with the machine's load printed for each row; and, where bench_regexpr is
+# built, the expression automaton's largest cache for each.
+#
 #   bench/search_peers.sh            builds a Release kwcli in build-search-bench/
 #   KWCLI=/path/to/kwcli bench/search_peers.sh
+#   BENCH_REGEXPR=/path/to/bench_regexpr   for the cache figures (else looked for beside
+#                                          kwcli; it needs Google Benchmark and PCRE2)
 #   RUNS=5 MIN_MB=150 SOURCE=/usr/include COMMON=define RARE=interpolate (the defaults)
 #   SCALING=0                skips the taskset rows
+#   EXPRESSIONS_ONLY=1       only the expression rows
 #   CORPUS_DIR=/some/folder  measures on that folder as it is (no copying), so runs
 #                            before and after a change can share one corpus
 set -euo pipefail
@@ -24,11 +32,23 @@ SOURCE=${SOURCE:-/usr/include}
 # the words avoid k and s, whose Unicode folds (Kelvin sign, long s) would differ.
 COMMON=${COMMON:-define}
 RARE=${RARE:-interpolate}
-EXPRESSION=${EXPRESSION:-'(u?int)(8|16|32|64)_t'}
+EXPRESSION=${EXPRESSION:-'(u?int)(8|16|32|64)_t'}  # the expression row of the worker tables
+EXPRESSIONS_ONLY=${EXPRESSIONS_ONLY:-0}
+TEN_WORDS='static|inline|extern|const|struct|union|enum|typedef|unsigned|volatile'
 
 die() { echo "search_peers: $*" >&2; exit 1; }
 
-build_kwcli() { build_release_kwcli "$ROOT/build-search-bench"; }
+build_kwcli() {
+    build_release_kwcli "$ROOT/build-search-bench"
+    if [ -z "${BENCH_REGEXPR:-}" ]; then
+        BENCH_REGEXPR=$(dirname "$KWCLI")/bench_regexpr
+        if [ ! -x "$BENCH_REGEXPR" ] && [ "$KWCLI" = "$ROOT/build-search-bench/bin/kwcli" ]; then
+            cmake -S "$ROOT" -B "$ROOT/build-search-bench" -DKW_BUILD_BENCH=ON > /dev/null
+            cmake --build "$ROOT/build-search-bench" --parallel 2 --target bench_regexpr \
+                > /dev/null 2>&1 || true
+        fi
+    fi
+}
 
 make_corpus() {
     local corpus=$1
@@ -121,6 +141,98 @@ bench_table() {
     echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 }
 
+# The expression rows: kwcli and rg -j1 on one core, alternating; medians of RUNS.
+# $1 name, $2 kwcli flag ("-c" or "" for ignore case), $3 ripgrep flag, $4 expression,
+# $5 ripgrep flag for the count check ("-U" where a match may span lines, which
+# ripgrep's line-by-line search does not find; its time is shown beside).
+expression_row() {
+    local name=$1 kw_flag=$2 rg_flag=$3 expression=$4 count_flag=$5 i
+    local kw_cmd=("${KW_ONE_CORE[@]}" -r)
+    [ -n "$kw_flag" ] && kw_cmd+=("$kw_flag")
+    kw_cmd+=(-e "$expression" "$CORPUS")
+    # Our classes are byte-based: (?-u) gives ripgrep the same \w, \s and case folding.
+    local rg_cmd=(taskset -c 0 rg -j1 -a -uuu --count-matches "$rg_flag" "(?-u)$expression" "$CORPUS")
+    local ours theirs
+    ours=$(count_with kw_total "${kw_cmd[@]}")
+    if [ -n "$count_flag" ]; then
+        theirs=$(count_with rg_total "${rg_cmd[@]:0:8}" "$count_flag" "${rg_cmd[@]:8}")
+        check_agree "$name" "$ours" "$theirs" "rg $count_flag"
+    else
+        theirs=$(count_with rg_total "${rg_cmd[@]}")
+        check_agree "$name" "$ours" "$theirs" "rg"
+    fi
+    local load
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    "${kw_cmd[@]}" > /dev/null 2>&1 || true
+    "${rg_cmd[@]}" > /dev/null 2>&1 || true
+    : > "$WORK/kw_runs"
+    : > "$WORK/rg_runs"
+    for i in $(seq "$RUNS"); do
+        timed_run "${kw_cmd[@]}" >> "$WORK/kw_runs"
+        timed_run "${rg_cmd[@]}" >> "$WORK/rg_runs"
+    done
+    local kw rg
+    cp "$WORK/kw_runs" "$WORK/runs"
+    read -r -a kw <<< "$(median_of 1) $(median_of 2)"
+    cp "$WORK/rg_runs" "$WORK/runs"
+    read -r -a rg <<< "$(median_of 1) $(median_of 2)"
+    EXPRESSION_TABLE+=("$(printf '  %-34s %7.3f %7.3f %9s   %5.2f %5.2f %9s   %5s' "$name" \
+        "${kw[0]}" "${rg[0]}" "$(ratio "${kw[0]}" "${rg[0]}")" "${kw[1]}" "${rg[1]}" \
+        "$(ratio "${kw[1]}" "${rg[1]}")" "$load")")
+    if [ -n "$count_flag" ]; then
+        local rg_u=("${rg_cmd[@]:0:8}" "$count_flag" "${rg_cmd[@]:8}")
+        read -r -a rg <<< "$(median_time "${rg_u[@]}")"
+        EXPRESSION_TABLE+=("$(printf '  %-34s %7s %7.3f %9s   %5s %5.2f' "  (rg $count_flag -j1, same rule)" "" \
+            "${rg[0]}" "$(ratio "${kw[0]}" "${rg[0]}")" "" "${rg[1]}")")
+    fi
+    if [ -x "${BENCH_REGEXPR:-}" ]; then
+        CACHE_TABLE+=("$(printf '  %-34s %s' "$name" "$(KW_BENCH_CORPUS=$CORPUS KW_BENCH_MB=100000 \
+            "$BENCH_REGEXPR" --cache "$expression" "$([ -z "$kw_flag" ] && echo i)" | tail -1)")")
+    fi
+    MEMORY_NAMES+=("$name")
+    MEMORY_COUNTS+=("$ours")
+    MEMORY_EXPRESSIONS+=("$expression")
+    MEMORY_FLAGS+=("$kw_flag")
+}
+
+expression_memory() {
+    local i
+    for i in "${!MEMORY_NAMES[@]}"; do
+        local flags=(-r)
+        [ -n "${MEMORY_FLAGS[$i]}" ] && flags+=("${MEMORY_FLAGS[$i]}")
+        peak_memory "${MEMORY_NAMES[$i]}" "${MEMORY_COUNTS[$i]}" "$KWCLI" "${flags[@]}" \
+            -e "${MEMORY_EXPRESSIONS[$i]}" "$CORPUS"
+    done
+}
+
+expression_rows() {
+    KW_ONE_CORE=(taskset -c 0 "$KWCLI")
+    if "$KWCLI" --help 2>&1 | grep -q -- '^ *-j'; then KW_ONE_CORE=("$KWCLI" -j 1); fi
+    EXPRESSION_TABLE=()
+    CACHE_TABLE=()
+    MEMORY_NAMES=()
+    MEMORY_COUNTS=()
+    MEMORY_EXPRESSIONS=()
+    MEMORY_FLAGS=()
+    echo
+    echo "expression match counts (kwcli against ripgrep):"
+    expression_row '(u?int)(8|16|32|64)_t' -c -s '(u?int)(8|16|32|64)_t' ""
+    expression_row '\w+\s*\(' -c -s '\w+\s*\(' -U
+    expression_row 'ten words, match case' -c -s "$TEN_WORDS" ""
+    expression_row 'define[ \t]+\w+, ignore case' "" -i 'define[ \t]+\w+' ""
+    echo
+    echo "expressions on one core: ${KW_ONE_CORE[*]} against taskset -c 0 rg -j1, alternating;"
+    echo "median seconds of $RUNS runs; ratio = kwcli / rg -j1 (target <= 1.0); CPU = user + system"
+    printf '  %-34s %7s %7s %9s   %5s %5s %9s   %5s\n' "expression" "kwcli" "rg -j1" "ratio" \
+        "CPU" "rg" "CPU ratio" "load"
+    printf '%s\n' "${EXPRESSION_TABLE[@]}"
+    if [ "${#CACHE_TABLE[@]}" -gt 0 ]; then
+        echo
+        echo "expression automaton, in bench_regexpr over the same corpus with the job's settings:"
+        printf '%s\n' "${CACHE_TABLE[@]}"
+    fi
+}
+
 peak_memory() {
     local name=$1 matches=$2 rss_kb budget_kb
     shift 2
@@ -150,6 +262,15 @@ main() {
     echo "kwcli: $KWCLI; $(rg --version | sed -n 1p); $(nproc) cores," \
         "load $(cut -d' ' -f1-3 /proc/loadavg); medians of $RUNS runs"
 
+    expression_rows
+    if [ "$EXPRESSIONS_ONLY" = 1 ]; then
+        echo
+        echo "kwcli peak memory:"
+        expression_memory
+        [ "$FAILED" -eq 0 ] || die "kwcli and ripgrep disagree on the counts above"
+        return
+    fi
+
     local rg_base=(-a -uuu --count-matches -j1)
     echo
     echo "match counts (kwcli -r over the corpus against ripgrep):"
@@ -171,10 +292,6 @@ main() {
         printf '  %-30s %10s matches with rg -w (its words include _)\n' "" \
             "$(count_with rg_total rg "${rg_base[@]}" -F -s -w "$word" "$CORPUS")"
     done
-    local expr_matches
-    expr_matches=$(count_with kw_total "$KWCLI" -r -c -e "$EXPRESSION" "$CORPUS")
-    check_agree "expression $EXPRESSION" "$expr_matches" \
-        "$(count_with rg_total rg "${rg_base[@]}" -s "$EXPRESSION" "$CORPUS")" "rg -s"
 
     echo
     echo "median wall seconds; ratio = kwcli / peer (targets: plain rows <= 1.0 vs rg and"
@@ -203,7 +320,7 @@ main() {
         "$KWCLI" -r --matches "$COMMON" "$CORPUS"
     peak_memory "'$COMMON' --matches --sort" "$common_matches" \
         "$KWCLI" -r --matches --sort "$COMMON" "$CORPUS"
-    peak_memory "expression" "$expr_matches" "$KWCLI" -r -c -e "$EXPRESSION" "$CORPUS"
+    expression_memory
 
     [ "$FAILED" -eq 0 ] || die "kwcli and ripgrep disagree on the counts above"
 }
