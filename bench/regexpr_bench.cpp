@@ -8,8 +8,10 @@
 #include <benchmark/benchmark.h>
 #include <pcre2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -141,17 +143,29 @@ int CacheReport(const char* expression, bool ignoreCase) {
     re.SetModifierByIndex(5, true);   // m
     re.SetExpressionText(expression);
     re.CompileExpression();
+    // KW_BENCH_PASSES passes (default 1); the fastest one's processor time is shown.
+    const char* passes = std::getenv("KW_BENCH_PASSES");
+    const int count = std::max(passes ? std::atoi(passes) : 1, 1);
+    double best = 1e30;
     int64_t matches = 0;
-    for (const std::string& file : Corpus()) {
-        for (bool found = re.ExecTextInPlace(file); found; found = re.ExecAgain()) {
-            if (re.GroupLen(0) > 0) ++matches;
+    for (int pass = 0; pass < count; ++pass) {
+        timespec start, stop;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        matches = 0;
+        for (const std::string& file : Corpus()) {
+            for (bool found = re.ExecTextInPlace(file); found; found = re.ExecAgain()) {
+                if (re.GroupLen(0) > 0) ++matches;
+            }
         }
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &stop);
+        best = std::min(best, static_cast<double>(stop.tv_sec - start.tv_sec) * 1e3 +
+                                  static_cast<double>(stop.tv_nsec - start.tv_nsec) / 1e6);
     }
     const kw::TRegExprAutomatonStats stats = re.AutomatonStats();
     std::printf(
-        "matches %lld, automaton %s, cache peak %.1f KB of %zu KB, %llu clears, "
-        "%llu runs handed to the backtracker\n",
-        static_cast<long long>(matches), stats.Supported ? "yes" : "no",
+        "matches %lld, %.1f ms processor time, automaton %s, cache peak %.1f KB of %zu KB, "
+        "%llu clears, %llu runs handed to the backtracker\n",
+        static_cast<long long>(matches), best, stats.Supported ? "yes" : "no",
         stats.PeakCacheBytes / 1024.0, kw::TRegExpr::DefaultAutomatonMemory / 1024,
         static_cast<unsigned long long>(stats.CacheClears),
         static_cast<unsigned long long>(stats.BacktrackRuns));

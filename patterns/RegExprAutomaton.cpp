@@ -60,6 +60,7 @@ Automaton::Automaton(std::unique_ptr<const Nfa> nfa, const StartScanner& scanner
                      LiteralFinder literal)
     : nfa_(std::move(nfa)),
       literal_(std::move(literal)),
+      scanner_(scanner),
       forward_(*nfa_, LazyDfa::Direction::Forward, scanner, !literal_.Empty()),
       reverse_(*nfa_, LazyDfa::Direction::Reverse, scanner, false) {}
 
@@ -83,16 +84,16 @@ Automaton::Found Automaton::Find(const uint8_t* text, const uint8_t* s, const ui
     if (nfa_->unbounded && end - s >= UnboundedBrace) return {Status::GaveUp, nullptr, nullptr};
     // No byte may start a match: the backtracker tries nowhere.
     if (!nfa_->anchored && !nfa_->canStart) return {Status::NoMatch, nullptr, nullptr};
-    const uint8_t* lowest = s;       // no match starts before it
-    const uint8_t* start = nullptr;  // the match's start, when known already
-    const LazyDfa::Result forward =
-        literal_.Empty() ? forward_.FindEnd(text, s, end, abortFlag)
-                         : FindEndAfterLiterals(text, s, end, abortFlag, lowest, start);
+    Search search{text, end, abortFlag, s};
+    const LazyDfa::Result forward = !literal_.Empty() ? FindAfterLiterals(search, s)
+                                    : !scanner_.Empty()
+                                        ? FindAfterStarts(search, s)
+                                        : forward_.FindEnd(text, s, end, abortFlag, {});
     if (forward.status == Status::GaveUp) gaveUp_ = true;
     if (forward.status != Status::Match) return {forward.status, nullptr, nullptr};
     const uint8_t* e = forward.at;
-    if (start != nullptr) return {Status::Match, start, e};
-    if (forward.lowest != nullptr) lowest = std::max(lowest, forward.lowest);
+    if (search.start != nullptr) return {Status::Match, search.start, e};
+    const uint8_t* lowest = std::max(search.lowest, forward.lowest);
     if (nfa_->anchored || e == lowest) return {Status::Match, lowest, e};
     const LazyDfa::Result reverse = reverse_.FindStart(text, lowest, e, end);
     if (reverse.status == Status::GaveUp) gaveUp_ = true;
@@ -101,50 +102,99 @@ Automaton::Found Automaton::Find(const uint8_t* text, const uint8_t* s, const ui
     return {Status::Match, reverse.at, e};
 }
 
-// Every match holds the literal, so none ends before the end x of the literal's next
-// occurrence q, and an attempt that starts before x and matches is still going on at x.
-// The reverse scan from x finds the earliest such start; none before it can match, and
-// the forward scan starts there. Back where only new starts are pending at or past x, it
-// goes on from the next occurrence. Each byte is scanned at most once in each direction.
-LazyDfa::Result Automaton::FindEndAfterLiterals(const uint8_t* text, const uint8_t* s,
-                                                const uint8_t* end,
-                                                const std::atomic<bool>* abortFlag,
-                                                const uint8_t*& lowest, const uint8_t*& start) {
+// The attempt at `at`, the earliest place a match may start, on its own: true with its
+// match, or with NoMatch when it fails, if it ends within the budget; false when it runs
+// past the budget, so that the full search from `at` must decide.
+bool Automaton::Tried(Search& search, const uint8_t* at, LazyDfa::Result& result) {
+    using Status = LazyDfa::Status;
+    if (search.attemptBudget <= 0) return false;
+    LazyDfa::Scan scan;
+    scan.anchored = true;
+    scan.stopAt = at + std::min<int64_t>(search.attemptBudget, search.end - at);
+    result = forward_.FindEnd(search.text, at, search.end, search.abortFlag, scan);
+    switch (result.status) {
+        case Status::Match:
+            search.start = at;
+            return true;
+        case Status::NoMatch:
+            search.attemptBudget -= result.at - at;
+            return true;
+        case Status::Undecided:
+            search.attemptBudget = 0;
+            return false;
+        default:  // gave up or aborted: the run ends with that
+            return true;
+    }
+}
+
+// Skips to each place a match may start, where the attempt made there on its own
+// usually decides at once; once the attempts have used their budget the full search
+// goes on from that place.
+LazyDfa::Result Automaton::FindAfterStarts(Search& search, const uint8_t* s) {
     using Status = LazyDfa::Status;
     constexpr size_t PollInterval = size_t{1} << 20;
     const uint8_t* from = s;
     const uint8_t* nextPoll = s;  // a run starts with a look at the flag
     for (;;) {
         if (from >= nextPoll) {
-            if (abortFlag != nullptr && abortFlag->load(std::memory_order_relaxed)) {
+            if (search.abortFlag != nullptr && search.abortFlag->load(std::memory_order_relaxed)) {
                 return {Status::Aborted, nullptr};
             }
             nextPoll = from + PollInterval;
         }
-        const uint8_t* q = literal_.Find(from, end);
+        const uint8_t* at = scanner_.Find(from, search.end);
+        if (at == nullptr) return {Status::NoMatch, nullptr};
+        search.attemptBudget += 2 * (at - from);
+        search.lowest = at;
+        LazyDfa::Result result;
+        if (!Tried(search, at, result)) {
+            return forward_.FindEnd(search.text, at, search.end, search.abortFlag, {});
+        }
+        if (result.status != Status::NoMatch) return result;
+        from = at + 1;
+    }
+}
+
+// Every match holds the literal, so none ends before the end x of the literal's next
+// occurrence q, and an attempt that starts before x and matches is still going on at x.
+// The reverse scan from x finds the earliest such start; none before it can match, and
+// the forward scan starts there. Back where only new starts are pending at or past x, it
+// goes on from the next occurrence. Each byte is scanned at most once in each direction,
+// besides the attempts tried on their own within their budget.
+LazyDfa::Result Automaton::FindAfterLiterals(Search& search, const uint8_t* s) {
+    using Status = LazyDfa::Status;
+    constexpr size_t PollInterval = size_t{1} << 20;
+    const uint8_t* from = s;
+    const uint8_t* nextPoll = s;  // a run starts with a look at the flag
+    for (;;) {
+        if (from >= nextPoll) {
+            if (search.abortFlag != nullptr && search.abortFlag->load(std::memory_order_relaxed)) {
+                return {Status::Aborted, nullptr};
+            }
+            nextPoll = from + PollInterval;
+        }
+        const uint8_t* q = literal_.Find(from, search.end);
         if (q == nullptr) return {Status::NoMatch, nullptr};
         ++literalHits_;
         const uint8_t* x = q + literal_.Length();
-        const LazyDfa::Result alive = reverse_.FindStart(text, from, x, end, true);
+        const LazyDfa::Result alive = reverse_.FindStart(search.text, from, x, search.end, true);
         if (alive.status == Status::GaveUp) return alive;
         if (alive.status != Status::Match) {
             from = x;
             continue;
         }
-        // Most often the attempt at that start matches: then it is the match, and its
-        // start is known without a scan back from its end.
-        const LazyDfa::Result first =
-            forward_.FindEnd(text, alive.at, end, abortFlag, nullptr, true);
-        if (first.status == Status::Match) {
-            lowest = alive.at;
-            start = alive.at;
-            return first;
+        search.attemptBudget += 2 * (alive.at - from);
+        search.lowest = alive.at;
+        LazyDfa::Result result;
+        if (Tried(search, alive.at, result)) {
+            if (result.status != Status::NoMatch) return result;
+            search.lowest = alive.at + 1;
         }
-        if (first.status != Status::NoMatch) return first;
-        lowest = alive.at + 1;
-        const LazyDfa::Result forward = forward_.FindEnd(text, lowest, end, abortFlag, x);
-        if (forward.status != Status::Idle) return forward;
-        from = forward.at;
+        LazyDfa::Scan scan;
+        scan.idleFrom = x;
+        result = forward_.FindEnd(search.text, search.lowest, search.end, search.abortFlag, scan);
+        if (result.status != Status::Idle) return result;
+        from = result.at;
     }
 }
 

@@ -46,12 +46,25 @@ class Automaton {
     Automaton(std::unique_ptr<const Nfa> nfa, const StartScanner& scanner, LiteralFinder literal);
 
   private:
-    LazyDfa::Result FindEndAfterLiterals(const uint8_t* text, const uint8_t* s, const uint8_t* end,
-                                         const std::atomic<bool>* abortFlag, const uint8_t*& lowest,
-                                         const uint8_t*& start);
+    // The search of one run, with the place no match starts before and, when known
+    // already, the match's start.
+    struct Search {
+        const uint8_t* text;
+        const uint8_t* end;
+        const std::atomic<bool>* abortFlag;
+        const uint8_t* lowest;
+        const uint8_t* start = nullptr;
+        // Steps the attempts tried on their own may still take; it grows with the bytes
+        // skipped, so they never cost more than a few passes over the text.
+        int64_t attemptBudget = 64;
+    };
+    LazyDfa::Result FindAfterLiterals(Search& search, const uint8_t* s);
+    LazyDfa::Result FindAfterStarts(Search& search, const uint8_t* s);
+    bool Tried(Search& search, const uint8_t* at, LazyDfa::Result& result);
 
     std::unique_ptr<const Nfa> nfa_;
     LiteralFinder literal_;
+    StartScanner scanner_;
     LazyDfa forward_;
     LazyDfa reverse_;
     bool gaveUp_ = false;

@@ -53,8 +53,8 @@ void LazyDfa::NotePeak() {
 // --- Searching -------------------------------------------------------------------
 
 LazyDfa::Result LazyDfa::FindEnd(const uint8_t* text, const uint8_t* s, const uint8_t* end,
-                                 const std::atomic<bool>* abortFlag, const uint8_t* idleFrom,
-                                 bool anchored) {
+                                 const std::atomic<bool>* abortFlag, const Scan& scan) {
+    const uint8_t* idleFrom = scan.idleFrom;
     if (abortFlag != nullptr && abortFlag->load(std::memory_order_relaxed)) {
         return {Status::Aborted, nullptr};
     }
@@ -65,7 +65,7 @@ LazyDfa::Result LazyDfa::FindEnd(const uint8_t* text, const uint8_t* s, const ui
     const uint8_t* p = s;
     const uint8_t* found = nullptr;
     const uint8_t* lowest = s;  // every pending attempt started here or later
-    uint32_t state = StartState(before(p), anchored);
+    uint32_t state = StartState(before(p), scan.anchored);
     if (state == GaveUp) return {Status::GaveUp, nullptr};
     if (state & StartMark) {
         if (idleFrom != nullptr && p >= idleFrom) return {Status::Idle, p};
@@ -80,9 +80,10 @@ LazyDfa::Result LazyDfa::FindEnd(const uint8_t* text, const uint8_t* s, const ui
     uint32_t row = state & RowMask;
     const uint32_t* table = table_.data();
     const uint8_t* classOf = classOf_.data();
+    const uint8_t* stop = scan.stopAt != nullptr && scan.stopAt < end ? scan.stopAt : end;
     for (;;) {
         const uint8_t* chunkEnd =
-            static_cast<size_t>(end - p) > PollInterval ? p + PollInterval : end;
+            static_cast<size_t>(stop - p) > PollInterval ? p + PollInterval : stop;
         for (;;) {
             // Four steps at a time while every state met is an ordinary one.
             uint32_t next = 0;
@@ -124,8 +125,7 @@ LazyDfa::Result LazyDfa::FindEnd(const uint8_t* text, const uint8_t* s, const ui
             }
             if (next & MatchMark) found = p;
             if (next & DeadMark) {
-                return found ? Result{Status::Match, found, lowest}
-                             : Result{Status::NoMatch, nullptr};
+                return found ? Result{Status::Match, found, lowest} : Result{Status::NoMatch, p};
             }
             ++p;
             if ((next & StartMark) != 0) {
@@ -145,6 +145,7 @@ LazyDfa::Result LazyDfa::FindEnd(const uint8_t* text, const uint8_t* s, const ui
             row = next & RowMask;
         }
         if (p >= end) break;
+        if (p >= stop) return {Status::Undecided, p};
         if (abortFlag != nullptr && abortFlag->load(std::memory_order_relaxed)) {
             return {Status::Aborted, nullptr};
         }
@@ -155,7 +156,7 @@ LazyDfa::Result LazyDfa::FindEnd(const uint8_t* text, const uint8_t* s, const ui
         if (last == GaveUp) return {Status::GaveUp, nullptr};
     }
     if (last & MatchMark) found = end;
-    return found ? Result{Status::Match, found, lowest} : Result{Status::NoMatch, nullptr};
+    return found ? Result{Status::Match, found, lowest} : Result{Status::NoMatch, end};
 }
 
 LazyDfa::Result LazyDfa::FindStart(const uint8_t* text, const uint8_t* s, const uint8_t* e,

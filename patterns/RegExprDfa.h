@@ -32,12 +32,25 @@ class LazyDfa {
         Match,
         GaveUp,
         Aborted,
-        Idle,  // forward: nothing pending any more at `at`, nothing found
+        Idle,       // forward: nothing pending any more at `at`, nothing found
+        Undecided,  // forward, anchored: reached the stop with the attempt still going on
     };
     struct Result {
         Status status;
-        const uint8_t* at;                // the end (forward) or the start (reverse) of the match
+        // The end (forward) or the start (reverse) of the match; forward without a
+        // match, where the scan ended.
+        const uint8_t* at;
         const uint8_t* lowest = nullptr;  // forward: no match starts before it
+    };
+    // Forward scan options.
+    struct Scan {
+        // A return to the state where only new starts are pending, at or past this
+        // place, ends the search as Idle there.
+        const uint8_t* idleFrom = nullptr;
+        bool anchored = false;  // only the attempt at the scan's start is made
+        // Anchored: reaching this place with the attempt still going on ends the
+        // search as Undecided.
+        const uint8_t* stopAt = nullptr;
     };
 
     // `markStarts`: forward, the search loop hears of every return to the state where
@@ -58,12 +71,9 @@ class LazyDfa {
 
     // Forward: where the match the backtracker finds first in [s, end) ends. `text` is
     // the text start, which assertions see; `end` the run end. `abortFlag` is polled
-    // at the start and every megabyte. With `idleFrom` set, a return to the state where
-    // only new starts are pending at or after it ends the search as Idle there. With
-    // `anchored`, only the attempt at s is made.
+    // at the start and every megabyte.
     Result FindEnd(const uint8_t* text, const uint8_t* s, const uint8_t* end,
-                   const std::atomic<bool>* abortFlag, const uint8_t* idleFrom = nullptr,
-                   bool anchored = false);
+                   const std::atomic<bool>* abortFlag, const Scan& scan);
     // Reverse: the earliest start in [s, e] of a match that ends at e. With `alive`,
     // instead the earliest start in [s, e) of an attempt still going on at e, whatever
     // state it is in: no attempt before it can reach past e.

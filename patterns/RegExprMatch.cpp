@@ -647,6 +647,7 @@ bool TRegExpr::SearchFrom(const uint8_t* s) {
             RaiseError(reeAborted);
         case Status::GaveUp:
         case Status::Idle:
+        case Status::Undecided:
             break;
     }
     ++stats_.GaveUp;

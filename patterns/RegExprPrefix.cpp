@@ -38,24 +38,37 @@ StartScanner StartScanner::ForBytes(const std::vector<uint8_t>& bytes) {
 
 StartScanner StartScanner::ForPrefixes(const std::vector<std::string>& prefixes) {
     StartScanner s;
-    if (prefixes.empty() || prefixes[0].empty() || prefixes[0].size() > 3) return s;
+    if (prefixes.empty()) return s;
+    size_t shortest = 3;
+    for (const std::string& p : prefixes) shortest = std::min(shortest, p.size());
+    if (shortest == 0) return s;
     s.kind_ = Kind::Prefixes;
-    s.count_ = static_cast<int>(prefixes[0].size());
+    s.count_ = static_cast<int>(shortest);
+    std::vector<std::pair<uint32_t, std::string>> keyed;
+    for (const std::string& p : prefixes) {
+        keyed.emplace_back(Pack(reinterpret_cast<const uint8_t*>(p.data()), s.count_), p);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    // Neighbouring keys share bytes: in one group they add fewer false places.
     uint64_t density = 0;
-    for (size_t i = 0; i < prefixes.size(); ++i) {
-        const auto* p = reinterpret_cast<const uint8_t*>(prefixes[i].data());
-        s.prefixes_.push_back(Pack(p, s.count_));
-        const auto group = static_cast<uint8_t>(1u << (i % 8));
+    std::vector<uint32_t> distinct;
+    for (const auto& [key, p] : keyed) {
+        s.keys_.push_back(key);
+        s.prefixes_.push_back(p);
+        if (distinct.empty() || distinct.back() != key) distinct.push_back(key);
+    }
+    for (size_t i = 0; i < distinct.size(); ++i) {
+        const auto group = static_cast<uint8_t>(1u << (i * 8 / distinct.size()));
         uint64_t share = 262144;
         for (int k = 0; k < s.count_; ++k) {
-            s.low_[k][p[k] & 15] |= group;
-            s.high_[k][p[k] >> 4] |= group;
-            share = share * ByteFrequency(p[k]) / 262144;
+            const auto b = static_cast<uint8_t>(distinct[i] >> (8 * (s.count_ - 1 - k)));
+            s.low_[k][b & 15] |= group;
+            s.high_[k][b >> 4] |= group;
+            share = share * ByteFrequency(b) / 262144;
         }
         // Neighbouring bytes are not independent: count each string as likelier.
         density += std::max<uint64_t>(1, share * (s.count_ == 1 ? 1 : 4));
     }
-    std::sort(s.prefixes_.begin(), s.prefixes_.end());
     s.density_ = static_cast<uint32_t>(std::min<uint64_t>(density, 262144));
 #if defined(KW_PREFIX_SIMD)
     s.simd_ = __builtin_cpu_supports("ssse3");
@@ -93,11 +106,20 @@ const uint8_t* StartScanner::FindBytes(const uint8_t* from, const uint8_t* to) c
     return nullptr;
 }
 
-bool StartScanner::IsPrefixAt(const uint8_t* at) const {
-    return std::binary_search(prefixes_.begin(), prefixes_.end(), Pack(at, count_));
+// Whether a whole prefix starts at `at` and ends before `to`.
+bool StartScanner::IsPrefixAt(const uint8_t* at, const uint8_t* to) const {
+    const auto [first, last] = std::equal_range(keys_.begin(), keys_.end(), Pack(at, count_));
+    for (auto k = first; k != last; ++k) {
+        const std::string& p = prefixes_[static_cast<size_t>(k - keys_.begin())];
+        if (static_cast<size_t>(to - at) >= p.size() &&
+            std::memcmp(at + count_, p.data() + count_, p.size() - count_) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
-// Every match is at least as long as the prefixes, so none starts in the last
+// Every match is at least as long as its prefix, so none starts in the last
 // count_ - 1 bytes.
 const uint8_t* StartScanner::FindPrefixes(const uint8_t* from, const uint8_t* to) const {
     if (from >= to || to - from < count_) return nullptr;
@@ -105,7 +127,7 @@ const uint8_t* StartScanner::FindPrefixes(const uint8_t* from, const uint8_t* to
     // left than it reads; the rest is checked here.
     const uint8_t* p = simd_ ? FindPrefixesSimd(from, to) : from;
     for (const uint8_t* last = to - count_; p <= last; ++p) {
-        if (IsPrefixAt(p)) return p;
+        if (IsPrefixAt(p, to)) return p;
     }
     return nullptr;
 }
@@ -137,7 +159,7 @@ __attribute__((target("ssse3"))) const uint8_t* StartScanner::FindPrefixesSimd(
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(groups, zero))) ^ 0xFFFFu;
         while (mask != 0) {
             const uint8_t* at = p + __builtin_ctz(mask);
-            if (IsPrefixAt(at)) return at;
+            if (IsPrefixAt(at, to)) return at;
             mask &= mask - 1;
         }
     }
@@ -150,57 +172,58 @@ const uint8_t* StartScanner::FindPrefixesSimd(const uint8_t* from, const uint8_t
 #endif
 
 std::vector<std::string> MatchPrefixes(const Nfa& nfa, size_t limit) {
+    constexpr size_t MaxLength = 8;
     // The states reachable without consuming, assertions taken as holding; true when the
     // end of the program is among them.
     const auto close = [&](std::set<int32_t>& states) {
         std::vector<int32_t> stack(states.begin(), states.end());
         bool match = false;
         while (!stack.empty()) {
-            const int32_t n = stack.back();
+            const NfaState& s = nfa.states[stack.back()];
             stack.pop_back();
-            const NfaState& s = nfa.states[n];
-            std::vector<int32_t> next;
             if (s.kind == NfaState::Match) match = true;
-            if (s.kind == NfaState::Epsilon || s.kind == NfaState::Assert) next.push_back(s.next);
-            if (s.kind == NfaState::Split) {
-                next.assign(nfa.alternatives.begin() + s.first,
-                            nfa.alternatives.begin() + s.first + s.count);
-            }
-            for (int32_t t : next) {
+            const auto add = [&](int32_t t) {
                 if (states.insert(t).second) stack.push_back(t);
+            };
+            if (s.kind == NfaState::Epsilon || s.kind == NfaState::Assert) add(s.next);
+            for (uint32_t k = 0; s.kind == NfaState::Split && k < s.count; ++k) {
+                add(nfa.alternatives[s.first + k]);
             }
         }
         return match;
     };
+    std::vector<std::string> done;
     std::map<std::string, std::set<int32_t>> level{{std::string(), {nfa.entry}}};
-    for (int depth = 0; depth < 3; ++depth) {
-        for (auto& [prefix, states] : level) {
-            // A match may end here: the prefixes must stop at this length.
-            if (close(states)) depth = 3;
-        }
-        if (depth == 3) break;
+    for (size_t length = 0; !level.empty(); ++length) {
         std::map<std::string, std::set<int32_t>> next;
-        for (const auto& [prefix, states] : level) {
+        bool full = false;
+        for (auto& [prefix, states] : level) {
+            // A match may end here, or the prefix is long enough: it stays as it is.
+            if (close(states) || length == MaxLength) {
+                if (prefix.empty()) return {};
+                done.push_back(prefix);
+                continue;
+            }
+            std::map<std::string, std::set<int32_t>> grown;
             for (const int32_t n : states) {
                 const NfaState& s = nfa.states[n];
                 if (s.kind != NfaState::Consume) continue;
                 for (int b = 1; b < 256; ++b) {  // a text never holds a 0 byte
-                    if (!nfa.Consumes(s, nfa.classOf[b])) continue;
-                    next[prefix + static_cast<char>(b)].insert(s.next);
-                    if (next.size() > limit) depth = 3;
+                    if (nfa.Consumes(s, nfa.classOf[b]))
+                        grown[prefix + static_cast<char>(b)].insert(s.next);
                 }
-                if (depth == 3) break;
             }
-            if (depth == 3) break;
+            if (done.size() + next.size() + grown.size() + level.size() > limit + 1) full = true;
+            if (full) {
+                if (prefix.empty()) return {};
+                done.push_back(prefix);
+                continue;
+            }
+            next.merge(grown);
         }
-        if (depth == 3 || next.empty()) break;
         level = std::move(next);
     }
-    std::vector<std::string> prefixes;
-    for (const auto& [prefix, states] : level) {
-        if (!prefix.empty()) prefixes.push_back(prefix);
-    }
-    return prefixes;
+    return done;
 }
 
 }  // namespace kw::regexpr

@@ -22,7 +22,9 @@ class StartScanner {
     StartScanner() = default;  // none
     // Up to three bytes, one of which starts every match.
     static StartScanner ForBytes(const std::vector<uint8_t>& bytes);
-    // Prefixes of one length (1 to 3), one of which starts every match.
+    // Prefixes (of any lengths from 1), one of which starts every match. The vector
+    // scan looks for their first bytes (at most three), and each place it finds is
+    // compared with the whole prefixes.
     static StartScanner ForPrefixes(const std::vector<std::string>& prefixes);
 
     bool Empty() const { return kind_ == Kind::None; }
@@ -36,13 +38,14 @@ class StartScanner {
     const uint8_t* FindBytes(const uint8_t* from, const uint8_t* to) const;
     const uint8_t* FindPrefixes(const uint8_t* from, const uint8_t* to) const;
     const uint8_t* FindPrefixesSimd(const uint8_t* from, const uint8_t* to) const;
-    bool IsPrefixAt(const uint8_t* at) const;
+    bool IsPrefixAt(const uint8_t* at, const uint8_t* to) const;
 
     Kind kind_ = Kind::None;
     uint32_t density_ = 0;
-    int count_ = 0;  // bytes, or the prefixes' length
+    int count_ = 0;  // bytes, or the length of the prefixes' first bytes scanned for
     std::array<uint8_t, 3> bytes_{};
-    std::vector<uint32_t> prefixes_;  // packed, sorted
+    std::vector<uint32_t> keys_;         // the first bytes of each prefix, packed, sorted
+    std::vector<std::string> prefixes_;  // in the order of their keys
     bool simd_ = false;
     // Per prefix position: for each low and each high half of a byte, the groups of
     // prefixes whose byte there has that half.
@@ -50,9 +53,10 @@ class StartScanner {
     alignas(16) std::array<std::array<uint8_t, 16>, 3> high_{};
 };
 
-// The distinct byte strings of length up to 3 that begin every match (shorter when a
-// match can be shorter), or an empty list when there are more than `limit` of them.
-// Assertions are taken as holding, which only adds prefixes.
+// Byte strings one of which begins every match: each path through the automaton is
+// followed until a match may end, or for eight bytes, or until more than `limit`
+// strings would be needed. Empty when a match may be empty or the first byte alone
+// needs more than `limit`. Assertions are taken as holding, which only adds strings.
 std::vector<std::string> MatchPrefixes(const Nfa& nfa, size_t limit);
 
 }  // namespace kw::regexpr
