@@ -44,24 +44,32 @@ StartScanner StartScanner::ForPrefixes(const std::vector<std::string>& prefixes)
     if (shortest == 0) return s;
     s.kind_ = Kind::Prefixes;
     s.count_ = static_cast<int>(shortest);
-    std::vector<std::pair<uint32_t, std::string>> keyed;
+    std::vector<uint32_t> keys;
     for (const std::string& p : prefixes) {
-        keyed.emplace_back(Pack(reinterpret_cast<const uint8_t*>(p.data()), s.count_), p);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(p.data());
+        keys.push_back(Pack(bytes, s.count_));
+        auto same = std::find_if(s.prefixes_.begin(), s.prefixes_.end(),
+                                 [&](const SameLength& l) { return l.length == p.size(); });
+        if (same == s.prefixes_.end()) {
+            const uint64_t mask =
+                p.size() >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * p.size())) - 1;
+            s.prefixes_.push_back(SameLength{p.size(), mask, {}});
+            same = s.prefixes_.end() - 1;
+        }
+        uint64_t value = 0;
+        std::memcpy(&value, bytes, std::min<size_t>(p.size(), 8));
+        same->values.push_back(value);
     }
-    std::sort(keyed.begin(), keyed.end());
+    for (SameLength& l : s.prefixes_) std::sort(l.values.begin(), l.values.end());
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     // Neighbouring keys share bytes: in one group they add fewer false places.
     uint64_t density = 0;
-    std::vector<uint32_t> distinct;
-    for (const auto& [key, p] : keyed) {
-        s.keys_.push_back(key);
-        s.prefixes_.push_back(p);
-        if (distinct.empty() || distinct.back() != key) distinct.push_back(key);
-    }
-    for (size_t i = 0; i < distinct.size(); ++i) {
-        const auto group = static_cast<uint8_t>(1u << (i * 8 / distinct.size()));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const auto group = static_cast<uint8_t>(1u << (i * 8 / keys.size()));
         uint64_t share = 262144;
         for (int k = 0; k < s.count_; ++k) {
-            const auto b = static_cast<uint8_t>(distinct[i] >> (8 * (s.count_ - 1 - k)));
+            const auto b = static_cast<uint8_t>(keys[i] >> (8 * (s.count_ - 1 - k)));
             s.low_[k][b & 15] |= group;
             s.high_[k][b >> 4] |= group;
             share = share * ByteFrequency(b) / 262144;
@@ -71,7 +79,7 @@ StartScanner StartScanner::ForPrefixes(const std::vector<std::string>& prefixes)
     }
     s.density_ = static_cast<uint32_t>(std::min<uint64_t>(density, 262144));
 #if defined(KW_PREFIX_SIMD)
-    s.simd_ = __builtin_cpu_supports("ssse3");
+    s.vectorBytes_ = __builtin_cpu_supports("avx2") ? 32 : __builtin_cpu_supports("ssse3") ? 16 : 0;
 #endif
     return s;
 }
@@ -108,11 +116,12 @@ const uint8_t* StartScanner::FindBytes(const uint8_t* from, const uint8_t* to) c
 
 // Whether a whole prefix starts at `at` and ends before `to`.
 bool StartScanner::IsPrefixAt(const uint8_t* at, const uint8_t* to) const {
-    const auto [first, last] = std::equal_range(keys_.begin(), keys_.end(), Pack(at, count_));
-    for (auto k = first; k != last; ++k) {
-        const std::string& p = prefixes_[static_cast<size_t>(k - keys_.begin())];
-        if (static_cast<size_t>(to - at) >= p.size() &&
-            std::memcmp(at + count_, p.data() + count_, p.size() - count_) == 0) {
+    const auto left = static_cast<size_t>(to - at);
+    uint64_t eight = 0;
+    std::memcpy(&eight, at, std::min<size_t>(left, 8));
+    for (const SameLength& l : prefixes_) {
+        if (left >= l.length &&
+            std::binary_search(l.values.begin(), l.values.end(), eight & l.mask)) {
             return true;
         }
     }
@@ -125,7 +134,9 @@ const uint8_t* StartScanner::FindPrefixes(const uint8_t* from, const uint8_t* to
     if (from >= to || to - from < count_) return nullptr;
     // The vector scan stops at a candidate it has checked, or where fewer bytes are
     // left than it reads; the rest is checked here.
-    const uint8_t* p = simd_ ? FindPrefixesSimd(from, to) : from;
+    const uint8_t* p = vectorBytes_ == 32   ? FindPrefixesAvx2(from, to)
+                       : vectorBytes_ == 16 ? FindPrefixesSsse3(from, to)
+                                            : from;
     for (const uint8_t* last = to - count_; p <= last; ++p) {
         if (IsPrefixAt(p, to)) return p;
     }
@@ -135,7 +146,7 @@ const uint8_t* StartScanner::FindPrefixes(const uint8_t* from, const uint8_t* to
 #if defined(KW_PREFIX_SIMD)
 // Returns a prefix's place, or the first position of the tail shorter than a vector
 // plus the prefix.
-__attribute__((target("ssse3"))) const uint8_t* StartScanner::FindPrefixesSimd(
+__attribute__((target("ssse3"))) const uint8_t* StartScanner::FindPrefixesSsse3(
     const uint8_t* from, const uint8_t* to) const {
     const __m128i halfMask = _mm_set1_epi8(0x0F);
     const __m128i zero = _mm_setzero_si128();
@@ -165,8 +176,45 @@ __attribute__((target("ssse3"))) const uint8_t* StartScanner::FindPrefixesSimd(
     }
     return p;
 }
+
+// The same over 32 positions at a time; the shuffle works in each half of the vector,
+// so each half holds the tables.
+__attribute__((target("avx2"))) const uint8_t* StartScanner::FindPrefixesAvx2(
+    const uint8_t* from, const uint8_t* to) const {
+    const __m256i halfMask = _mm256_set1_epi8(0x0F);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i low[3], high[3];
+    for (int k = 0; k < count_; ++k) {
+        low[k] = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(low_[k].data())));
+        high[k] = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(high_[k].data())));
+    }
+    const uint8_t* p = from;
+    // Each load of 32 bytes at p + k stays below to.
+    for (; to - p >= 32 + count_ - 1; p += 32) {
+        __m256i groups = _mm256_set1_epi8(static_cast<char>(0xFF));
+        for (int k = 0; k < count_; ++k) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+            const __m256i lo = _mm256_shuffle_epi8(low[k], _mm256_and_si256(v, halfMask));
+            const __m256i hi =
+                _mm256_shuffle_epi8(high[k], _mm256_and_si256(_mm256_srli_epi16(v, 4), halfMask));
+            groups = _mm256_and_si256(groups, _mm256_and_si256(lo, hi));
+        }
+        auto mask = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(groups, zero)));
+        while (mask != 0) {
+            const uint8_t* at = p + __builtin_ctz(mask);
+            if (IsPrefixAt(at, to)) return at;
+            mask &= mask - 1;
+        }
+    }
+    return p;
+}
 #else
-const uint8_t* StartScanner::FindPrefixesSimd(const uint8_t* from, const uint8_t*) const {
+const uint8_t* StartScanner::FindPrefixesSsse3(const uint8_t* from, const uint8_t*) const {
+    return from;
+}
+const uint8_t* StartScanner::FindPrefixesAvx2(const uint8_t* from, const uint8_t*) const {
     return from;
 }
 #endif

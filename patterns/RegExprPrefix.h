@@ -37,16 +37,22 @@ class StartScanner {
     enum class Kind { None, Bytes, Prefixes };
     const uint8_t* FindBytes(const uint8_t* from, const uint8_t* to) const;
     const uint8_t* FindPrefixes(const uint8_t* from, const uint8_t* to) const;
-    const uint8_t* FindPrefixesSimd(const uint8_t* from, const uint8_t* to) const;
+    const uint8_t* FindPrefixesSsse3(const uint8_t* from, const uint8_t* to) const;
+    const uint8_t* FindPrefixesAvx2(const uint8_t* from, const uint8_t* to) const;
     bool IsPrefixAt(const uint8_t* at, const uint8_t* to) const;
 
     Kind kind_ = Kind::None;
     uint32_t density_ = 0;
     int count_ = 0;  // bytes, or the length of the prefixes' first bytes scanned for
     std::array<uint8_t, 3> bytes_{};
-    std::vector<uint32_t> keys_;         // the first bytes of each prefix, packed, sorted
-    std::vector<std::string> prefixes_;  // in the order of their keys
-    bool simd_ = false;
+    // The prefixes by length, each as its bytes in a number (first byte lowest), sorted.
+    struct SameLength {
+        size_t length;
+        uint64_t mask;
+        std::vector<uint64_t> values;
+    };
+    std::vector<SameLength> prefixes_;
+    int vectorBytes_ = 0;  // 16 or 32 where the processor has the instructions, else 0
     // Per prefix position: for each low and each high half of a byte, the groups of
     // prefixes whose byte there has that half.
     alignas(16) std::array<std::array<uint8_t, 16>, 3> low_{};
