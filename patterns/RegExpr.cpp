@@ -238,8 +238,7 @@ void TRegExpr::StoreInput(std::string_view text) {
     run_.text = run_.input.data();
     run_.textLength = length;
     run_.hasInput = true;
-    run_.groupStart.fill(nullptr);
-    run_.groupEnd.fill(nullptr);
+    run_.ClearGroups();
 }
 
 bool TRegExpr::ExecText(const char* text, size_t length) {
@@ -264,8 +263,7 @@ bool TRegExpr::ExecTextInPlace(std::string_view text) {
     run_.text = reinterpret_cast<const uint8_t*>(text.data());
     run_.textLength = length;
     run_.hasInput = true;
-    run_.groupStart.fill(nullptr);
-    run_.groupEnd.fill(nullptr);
+    run_.ClearGroups();
     return ExecFrom(1, 0);
 }
 
@@ -278,8 +276,8 @@ bool TRegExpr::ExecFrom(int64_t position, size_t length) {
     if (!run_.hasInput) RaiseError(reeNoInput);
     if (position <= 0) RaiseError(reeBadStartPosition);
     if (length == 0 || length > run_.textLength) length = run_.textLength;
-    run_.groupStart.fill(nullptr);
-    run_.groupEnd.fill(nullptr);
+    run_.ClearGroups(std::max(run_.groupsInUse, program_->groupCount));
+    run_.groupsInUse = program_->groupCount;
     if (static_cast<uint64_t>(position) > length + 1) return false;
     run_.start = run_.text;
     run_.end = run_.start + length;

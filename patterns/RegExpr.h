@@ -198,6 +198,19 @@ class TRegExpr {
         int loopLevel = 0;  // 0 = outside any loop; slot n is loopCount[n - 1]
         std::vector<regexpr::BacktrackFrame> backtrack;  // kept between runs while small
         bool hasInput = false;
+
+        int groupsInUse = regexpr::MaxGroups;  // groups above it are unset
+
+        // Unsets groups 0..upTo; a run clears only those its program may have set, so a
+        // search with a million matches does not clear all fifteen for each.
+        void ClearGroups(int upTo = regexpr::MaxGroups) {
+            groupStart[0] = nullptr;
+            groupEnd[0] = nullptr;
+            for (int n = 1; n <= upTo; ++n) {
+                groupStart[n] = nullptr;
+                groupEnd[n] = nullptr;
+            }
+        }
     };
 
     // What the matcher reads besides the program.

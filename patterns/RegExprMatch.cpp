@@ -143,8 +143,7 @@ class Matcher {
         const bool found = TryAt(from) && st_.groupEnd[0] == to;
         limit_ = st_.end;
         if (!found) {
-            st_.groupStart.fill(nullptr);
-            st_.groupEnd.fill(nullptr);
+            st_.ClearGroups();
         }
         return found;
     }
@@ -715,8 +714,7 @@ bool TRegExpr::Backtrack(const uint8_t* s, const uint8_t* matchStart, const uint
         }
         return false;
     } catch (const RunError& e) {
-        run_.groupStart.fill(nullptr);
-        run_.groupEnd.fill(nullptr);
+        run_.ClearGroups();
         RaiseError(e.code);
     }
 }
