@@ -538,6 +538,27 @@ TEST(RegExprExec, SeparateObjectsDoNotShareState) {
     EXPECT_FALSE(search.ExecAgain());
 }
 
+// A run clears only the groups its program may set: those of an earlier program with
+// more groups must read as unset all the same, whichever path found the match.
+TEST(RegExprExec, AProgramWithFewerGroupsLeavesNoneOfTheOldOnesSet) {
+    for (const TRegExprEngine engine : {TRegExprEngine::Automatic, TRegExprEngine::BacktrackOnly}) {
+        TRegExpr re;
+        re.SetEngine(engine);
+        re.SetExpressionText("(a)(b)(c)");
+        ASSERT_TRUE(re.ExecText("abc"));
+        EXPECT_EQ(re.GroupPos(3), 3);
+        re.SetExpressionText("(b)");
+        ASSERT_TRUE(re.ExecText("abc"));
+        EXPECT_EQ(re.GroupPos(1), 2);
+        for (int n : {2, 3}) EXPECT_EQ(re.GroupPos(n), -1) << n;
+        re.SetExpressionText("c");
+        ASSERT_TRUE(re.ExecText("abc"));
+        for (int n : {1, 2, 3}) EXPECT_EQ(re.GroupPos(n), -1) << n;
+        EXPECT_FALSE(re.ExecAgain());
+        EXPECT_EQ(re.GroupPos(0), -1);
+    }
+}
+
 TEST(RegExprExec, PairedSeparatorSetting) {
     TRegExpr re;
     re.SetModifierByIndex(5, true);  // m
