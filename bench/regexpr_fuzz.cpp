@@ -77,8 +77,10 @@ std::vector<Run> Runs(const Input& in, kw::TRegExprEngine engine) {
     }
     if (in.settings & 1) re.SetPairedSeparator("");
     re.SetAutomatonMemory(CacheRooms[in.settings >> 1 & 3]);
-    // Small enough that the fuzzer's own deep inputs reach the limit quickly.
+    // Small enough that the fuzzer's own deep and runaway inputs reach the limits
+    // quickly (both paths get the same; only the backtracker's give-ups are skipped).
     re.SetMemoryBudget(size_t{16} << 20);
+    re.SetWorkBudget(500'000, 200);
     re.SetExpressionText(in.expression);
     try {
         re.CompileExpression();

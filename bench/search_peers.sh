@@ -195,6 +195,28 @@ expression_row() {
     MEMORY_FLAGS+=("$kw_flag")
 }
 
+# For reference, the same one-core comparison for a rare literal without an expression:
+# the cost of walking, opening and reading the files, which no expression can go below.
+floor_row() {
+    local kw_cmd=("${KW_ONE_CORE[@]}" -r -c "$RARE" "$CORPUS")
+    local rg_cmd=(taskset -c 0 rg -j1 -a -uuu --count-matches -F -s "$RARE" "$CORPUS")
+    local load i kw rg
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    : > "$WORK/kw_runs"
+    : > "$WORK/rg_runs"
+    for i in $(seq "$RUNS"); do
+        timed_run "${kw_cmd[@]}" >> "$WORK/kw_runs"
+        timed_run "${rg_cmd[@]}" >> "$WORK/rg_runs"
+    done
+    cp "$WORK/kw_runs" "$WORK/runs"
+    read -r -a kw <<< "$(median_of 1) $(median_of 2)"
+    cp "$WORK/rg_runs" "$WORK/runs"
+    read -r -a rg <<< "$(median_of 1) $(median_of 2)"
+    EXPRESSION_TABLE+=("$(printf '  %-34s %7.3f %7.3f %9s   %5.2f %5.2f %9s   %5s' \
+        "(floor: '$RARE', no expression)" "${kw[0]}" "${rg[0]}" "$(ratio "${kw[0]}" "${rg[0]}")" \
+        "${kw[1]}" "${rg[1]}" "$(ratio "${kw[1]}" "${rg[1]}")" "$load")")
+}
+
 expression_memory() {
     local i
     for i in "${!MEMORY_NAMES[@]}"; do
@@ -220,6 +242,7 @@ expression_rows() {
     expression_row '\w+\s*\(' -c -s '\w+\s*\(' -U
     expression_row 'ten words, match case' -c -s "$TEN_WORDS" ""
     expression_row 'define[ \t]+\w+, ignore case' "" -i 'define[ \t]+\w+' ""
+    floor_row
     echo
     echo "expressions on one core: ${KW_ONE_CORE[*]} against taskset -c 0 rg -j1, alternating;"
     echo "median seconds of $RUNS runs; ratio = kwcli / rg -j1 (target <= 1.0); CPU = user + system"
