@@ -36,7 +36,7 @@ StartScanner StartScanner::ForBytes(const std::vector<uint8_t>& bytes) {
     return s;
 }
 
-StartScanner StartScanner::ForPrefixes(const std::vector<std::string>& prefixes) {
+StartScanner StartScanner::ForPrefixes(const std::vector<std::string>& prefixes, int widest) {
     StartScanner s;
     if (prefixes.empty()) return s;
     size_t shortest = 3;
@@ -79,7 +79,11 @@ StartScanner StartScanner::ForPrefixes(const std::vector<std::string>& prefixes)
     }
     s.density_ = static_cast<uint32_t>(std::min<uint64_t>(density, 262144));
 #if defined(KW_PREFIX_SIMD)
-    s.vectorBytes_ = __builtin_cpu_supports("avx2") ? 32 : __builtin_cpu_supports("ssse3") ? 16 : 0;
+    if (widest >= 32 && __builtin_cpu_supports("avx2")) {
+        s.vectorBytes_ = 32;
+    } else if (widest >= 16 && __builtin_cpu_supports("ssse3")) {
+        s.vectorBytes_ = 16;
+    }
 #endif
     return s;
 }

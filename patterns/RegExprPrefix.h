@@ -25,7 +25,9 @@ class StartScanner {
     // Prefixes (of any lengths from 1), one of which starts every match. The vector
     // scan looks for their first bytes (at most three), and each place it finds is
     // compared with the whole prefixes.
-    static StartScanner ForPrefixes(const std::vector<std::string>& prefixes);
+    // `widest`: the widest vector scan to use (32, 16 or 0 bytes) where the processor
+    // has it; tests choose the narrower ones.
+    static StartScanner ForPrefixes(const std::vector<std::string>& prefixes, int widest = 32);
 
     bool Empty() const { return kind_ == Kind::None; }
     // The first position in [from, to) where a match may start, or nullptr.
