@@ -79,7 +79,9 @@ void Automaton::NewText() {
 Automaton::Found Automaton::Find(const uint8_t* text, const uint8_t* s, const uint8_t* end,
                                  const std::atomic<bool>* abortFlag) {
     using Status = LazyDfa::Status;
-    if (gaveUp_) return {Status::GaveUp, nullptr, nullptr};
+    if (gaveUp_ || forward_.Overworked() || reverse_.Overworked()) {
+        return {Status::GaveUp, nullptr, nullptr};
+    }
     // A loop unrolled as unbounded is exact only for runs shorter than its maximum.
     if (nfa_->unbounded && end - s >= UnboundedBrace) return {Status::GaveUp, nullptr, nullptr};
     // No byte may start a match: the backtracker tries nowhere.

@@ -21,6 +21,13 @@ constexpr size_t PollInterval = size_t{1} << 20;
 constexpr uint64_t ClearsBeforeGivingUp = 3;
 constexpr uint64_t BytesPerStateWorthKeeping = 10;
 
+// It gives up for good once making states has cost more than this many visits of
+// automaton states, and this many more per byte scanned in all texts: programs whose
+// states are huge (a long counted repeat of one byte class) make a new one at nearly
+// every byte, where the backtracker counts the repeat at once.
+constexpr uint64_t WorkBeforeGivingUp = 1 << 20;
+constexpr uint64_t WorkPerByteWorthKeeping = 64;
+
 size_t SlotsFor(size_t states) {
     size_t slots = 16;
     while (slots < 2 * states) slots *= 2;
@@ -227,8 +234,14 @@ uint8_t LazyDfa::ReverseContext(int cls) const {
 
 // The state after `state` reads `symbol` (a byte class, or the last column) at `at`.
 uint32_t LazyDfa::Transition(uint32_t state, int symbol, const uint8_t* at) {
-    scanned_ += static_cast<uint64_t>(at > mark_ ? at - mark_ : mark_ - at);
+    const auto stepped = static_cast<uint64_t>(at > mark_ ? at - mark_ : mark_ - at);
+    scanned_ += stepped;
+    scannedInAll_ += stepped;
     mark_ = at;
+    if (workInAll_ > WorkBeforeGivingUp + WorkPerByteWorthKeeping * scannedInAll_) {
+        overworked_ = true;
+    }
+    if (overworked_) return GaveUp;
     const uint32_t row = state & RowMask;
     const StateInfo info = states_[row / stride_];
     source_.assign(lists_.begin() + info.first, lists_.begin() + info.first + info.size);
@@ -266,6 +279,7 @@ uint32_t LazyDfa::Transition(uint32_t state, int symbol, const uint8_t* at) {
         std::sort(list_.begin(), list_.end());
         context = edge ? uint8_t{bcOther} : ReverseContext(symbol);
     }
+    workInAll_ += source_.size() + list_.size();
     cleared_ = false;
     const uint32_t next = Insert(list_, context, match);
     if (next == GaveUp) return GaveUp;
@@ -282,6 +296,7 @@ bool LazyDfa::CloseForward(int32_t root, ByteContext before, ByteContext after, 
     while (!stack_.empty()) {
         const int32_t n = stack_.back();
         stack_.pop_back();
+        ++workInAll_;
         if (!visited_.Insert(n)) continue;  // met earlier on a path of higher priority
         const NfaState& s = nfa_.states[n];
         switch (s.kind) {
@@ -320,6 +335,7 @@ void LazyDfa::CloseReverse(int32_t root, ByteContext before, uint8_t after, int 
     while (!stack_.empty()) {
         const int32_t n = stack_.back();
         stack_.pop_back();
+        ++workInAll_;
         if (!visited_.Insert(n)) continue;
         if (n == nfa_.entry && (after & StartsHere)) match = true;
         for (uint32_t k = nfa_.epsilonFromStart[n]; k < nfa_.epsilonFromStart[n + 1]; ++k) {

@@ -67,6 +67,9 @@ class LazyDfa {
     }
     size_t MemoryUsed() const;
     size_t PeakMemory() const { return peak_; }
+    // Making states has cost too much for the bytes scanned, over all texts so far: the
+    // backtracker should search from now on.
+    bool Overworked() const { return overworked_; }
     uint64_t Clears() const { return clears_; }
 
     // Forward: where the match the backtracker finds first in [s, end) ends. `text` is
@@ -154,7 +157,10 @@ class LazyDfa {
     size_t peak_ = 0;
     uint64_t clears_ = 0;
     uint64_t clearsThisText_ = 0;
-    uint64_t scanned_ = 0;           // bytes stepped over since the last clear
+    uint64_t scanned_ = 0;       // bytes stepped over since the last clear
+    uint64_t scannedInAll_ = 0;  // and since the cache was made, over every text
+    uint64_t workInAll_ = 0;     // automaton states visited making states
+    bool overworked_ = false;
     const uint8_t* mark_ = nullptr;  // where scanned_ was last brought up to date
     bool cleared_ = false;           // a clear happened inside the current Insert
 

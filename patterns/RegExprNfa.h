@@ -72,7 +72,7 @@ struct Nfa {
 
 // Largest automaton built; larger programs (long counted repeats) stay with the
 // backtracker, which counts repeats without copies.
-constexpr size_t MaxNfaStates = 20000;
+constexpr size_t MaxNfaStates = 10000;
 
 // The automaton of a program, or nullptr when the program has back-references, loops
 // nested deeper than the backtracker allows, a paired separator other than CR LF, or is

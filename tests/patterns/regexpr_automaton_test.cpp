@@ -97,11 +97,12 @@ TEST(RegExprAutomaton, RandomExpressionsGiveTheBacktrackersMatchesAndGroups) {
     EXPECT_GT(tally.stats.AutomatonRuns, 2 * tally.stats.BacktrackRuns);
     EXPECT_GT(tally.stats.LiteralHits, 1000u);
     EXPECT_EQ(tally.stats.SpanMisses, 0u);
-    std::printf("%d scenarios: %llu runs by the automaton (%llu places of a required literal), "
-                "%llu by the backtracker\n",
-                tally.compared, static_cast<unsigned long long>(tally.stats.AutomatonRuns),
-                static_cast<unsigned long long>(tally.stats.LiteralHits),
-                static_cast<unsigned long long>(tally.stats.BacktrackRuns));
+    std::printf(
+        "%d scenarios: %llu runs by the automaton (%llu places of a required literal), "
+        "%llu by the backtracker\n",
+        tally.compared, static_cast<unsigned long long>(tally.stats.AutomatonRuns),
+        static_cast<unsigned long long>(tally.stats.LiteralHits),
+        static_cast<unsigned long long>(tally.stats.BacktrackRuns));
 }
 
 // With room for only a few states the cache is cleared all the time, and runs are given
@@ -222,9 +223,9 @@ TEST(RegExprAutomaton, EmptyCapableLoopsDoNotCompile) {
 // unroll and other paired separators stay with the backtracker, with its results and
 // errors.
 TEST(RegExprAutomaton, ProgramsTheAutomatonCannotRunStayWithTheBacktracker) {
-    std::string nested11 = "a", nested10 = "a";
+    std::string nested11 = "a", nested8 = "a";
     for (int i = 0; i < 11; ++i) nested11 = "(" + nested11 + "){1,2}";
-    for (int i = 0; i < 10; ++i) nested10 = "(" + nested10 + "){1,2}";
+    for (int i = 0; i < 8; ++i) nested8 = "(" + nested8 + "){1,2}";
     const struct {
         std::string expression;
         const char* pair;
@@ -236,7 +237,7 @@ TEST(RegExprAutomaton, ProgramsTheAutomatonCannotRunStayWithTheBacktracker) {
         {"(?i)(a)\\1", nullptr, "aA", false, "1,2"},
         {"b|" + nested11, nullptr, "b", false, "1,1"},
         {"b|" + nested11, nullptr, "a", false, "error 1038"},
-        {nested10, nullptr, "aa", true, "1,2"},
+        {nested8, nullptr, "aa", true, "1,2"},
         {"a{1,20000}", nullptr, "xaaa", false, "2,3"},
         {"(ab){9000}", nullptr, "ab", false, "none"},
         {"a.", "bc", "abcad", false, "4,2"},
