@@ -288,6 +288,34 @@ TEST(RegExprAutomaton, TheCacheStaysUnderItsLimit) {
     }
 }
 
+// A long counted repeat of one byte class makes a new state of thousands of members at
+// nearly every byte; once that has cost more than its allowance for the bytes scanned,
+// the backtracker (which counts the repeat at once) takes over for good, with the same
+// matches.
+TEST(RegExprAutomaton, StatesTooCostlyForTheBytesScannedLeaveTheSearchToTheBacktracker) {
+    std::string text(200000, 'a');
+    for (size_t i = 0; i < text.size(); i += 97) text[i] = 'z';
+    TRegExpr re, oracle;
+    oracle.SetEngine(TRegExprEngine::BacktrackOnly);
+    for (TRegExpr* r : {&re, &oracle}) r->SetExpressionText("[a-y]{1,3000}");
+    std::vector<std::pair<int64_t, int64_t>> found, expected;
+    for (bool f = re.ExecText(text); f; f = re.ExecAgain()) {
+        found.emplace_back(re.GroupPos(0), re.GroupLen(0));
+    }
+    for (bool f = oracle.ExecText(text); f; f = oracle.ExecAgain()) {
+        expected.emplace_back(oracle.GroupPos(0), oracle.GroupLen(0));
+    }
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(found.size(), 2062u);
+    const TRegExprAutomatonStats stats = re.AutomatonStats();
+    EXPECT_TRUE(stats.Supported);
+    EXPECT_GT(stats.GaveUp, 2000u);
+    EXPECT_LT(stats.AutomatonRuns, 10u);
+    // And for good: the next text goes to the backtracker at once.
+    ASSERT_TRUE(re.ExecText("bb"));
+    EXPECT_EQ(re.AutomatonStats().AutomatonRuns, stats.AutomatonRuns);
+}
+
 TEST(RegExprAutomaton, AbortStopsAFreshRunAtOnce) {
     std::atomic<bool> aborted{true};
     TRegExpr re;
