@@ -6,10 +6,10 @@
 # pinned to one and to two processors with taskset, and kwcli's peak memory. Never part
 # of the test run.
 #
-# The expression rows run kwcli on one core (kwcli -j 1 where it has that option, else
-# pinned with taskset) against rg -j1 pinned to the same core, the two alternating run
-# by run, with the machine's load printed for each row; and, where bench_regexpr is
-# built, the expression automaton's largest cache for each.
+# The expression rows run kwcli on one core (pinned with taskset, and with -j 1 where it
+# has that option) against rg -j1 pinned to the same core, the two alternating run by
+# run, with the machine's load printed for each row; and, where bench_regexpr is built,
+# the expression automaton's largest cache for each.
 #
 #   bench/search_peers.sh            builds a Release kwcli in build-search-bench/
 #   KWCLI=/path/to/kwcli bench/search_peers.sh
@@ -229,7 +229,7 @@ expression_memory() {
 
 expression_rows() {
     KW_ONE_CORE=(taskset -c 0 "$KWCLI")
-    if "$KWCLI" --help 2>&1 | grep -q -- '^ *-j'; then KW_ONE_CORE=("$KWCLI" -j 1); fi
+    if "$KWCLI" --help 2>&1 | grep -q -- '^ *-j'; then KW_ONE_CORE+=(-j 1); fi
     EXPRESSION_TABLE=()
     CACHE_TABLE=()
     MEMORY_NAMES=()
