@@ -1,8 +1,11 @@
 // The automaton path of a run: the lazy automaton finds where the match the backtracker
 // would report first ends, then, running backwards, where it starts; the backtracker
-// only fills the groups of that one match. Built for each compiled program that has no
-// back-references and is not too large (see RegExprNfa.h); any run it gives up on is
-// left to the backtracker.
+// only fills the groups of that one match. Between matches it skips ahead to the rarest
+// literal every match holds (scanning back from it for the earliest start that can reach
+// it) or to the next place a match may start (RegExprPrefix.h), and tries the attempt
+// there on its own first. Built for each compiled program that has no back-references
+// and is not too large (see RegExprNfa.h); any run it gives up on (a cache that thrashes,
+// states too costly for the bytes they serve) is left to the backtracker.
 // Thread safety: belongs to one TRegExpr, like its run state.
 #pragma once
 
@@ -40,7 +43,6 @@ class Automaton {
     size_t PeakMemory() const { return forward_.PeakMemory() + reverse_.PeakMemory(); }
     uint64_t Clears() const { return forward_.Clears() + reverse_.Clears(); }
     uint64_t LiteralHits() const { return literalHits_; }
-    bool GaveUpOnText() const { return gaveUp_; }
 
     // `literal`: one every match holds, to skip to; empty for none.
     Automaton(std::unique_ptr<const Nfa> nfa, const StartScanner& scanner, LiteralFinder literal);
