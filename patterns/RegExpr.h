@@ -96,8 +96,9 @@ struct TRegExprGroup {
 // Which matcher answers a run.
 enum class TRegExprEngine : uint8_t {
     // The lazy automaton finds each match, the backtracker fills only its groups; the
-    // backtracker alone runs programs the automaton cannot (back-references) and runs
-    // whose automaton cache thrashed.
+    // backtracker alone runs programs the automaton cannot (back-references, loops
+    // nested too deep, repeats too long to unroll) and the runs the automaton gives up
+    // on (a cache that thrashes, states too costly for the bytes they serve).
     Automatic,
     // The backtracker alone, as a reference for tests and benchmarks.
     BacktrackOnly,
@@ -108,7 +109,7 @@ struct TRegExprAutomatonStats {
     bool Supported = false;      // the current program has an automaton
     uint64_t AutomatonRuns = 0;  // runs the automaton answered
     uint64_t BacktrackRuns = 0;  // runs the backtracker searched
-    uint64_t GaveUp = 0;         // of those, runs handed over because the cache thrashed
+    uint64_t GaveUp = 0;         // of those, runs the automaton gave up on
     uint64_t SpanMisses = 0;     // groups not found on the automaton's match (never expected)
     uint64_t CacheClears = 0;
     uint64_t LiteralHits = 0;   // places of a literal every match holds, skipped to
@@ -175,8 +176,9 @@ class TRegExpr {
 
     // The matcher that answers runs (Automatic unless a test or benchmark says).
     void SetEngine(TRegExprEngine engine) { engine_ = engine; }
-    // Cache room of the automaton, both directions together. A cache that fills up is
-    // cleared; one cleared over and over leaves the rest of the text to the backtracker.
+    // Cache room of the automaton, both directions together (the program's automaton
+    // itself comes on top). A cache that fills up is cleared; one cleared over and over
+    // leaves the rest of the text to the backtracker.
     void SetAutomatonMemory(size_t bytes);
     static constexpr size_t DefaultAutomatonMemory = size_t{8} << 20;
     TRegExprAutomatonStats AutomatonStats() const;
