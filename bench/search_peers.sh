@@ -213,7 +213,7 @@ floor_row() {
     cp "$WORK/rg_runs" "$WORK/runs"
     read -r -a rg <<< "$(median_of 1) $(median_of 2)"
     EXPRESSION_TABLE+=("$(printf '  %-34s %7.3f %7.3f %9s   %5.2f %5.2f %9s   %5s' \
-        "(floor: '$RARE', no expression)" "${kw[0]}" "${rg[0]}" "$(ratio "${kw[0]}" "${rg[0]}")" \
+        "(floor: plain '$RARE')" "${kw[0]}" "${rg[0]}" "$(ratio "${kw[0]}" "${rg[0]}")" \
         "${kw[1]}" "${rg[1]}" "$(ratio "${kw[1]}" "${rg[1]}")" "$load")")
 }
 

@@ -44,23 +44,29 @@ StartScanner StartScanner::ForPrefixes(const std::vector<std::string>& prefixes,
     if (shortest == 0) return s;
     s.kind_ = Kind::Prefixes;
     s.count_ = static_cast<int>(shortest);
+    s.keyMask_ = (1u << (8 * s.count_)) - 1;
     std::vector<uint32_t> keys;
     for (const std::string& p : prefixes) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(p.data());
         keys.push_back(Pack(bytes, s.count_));
-        auto same = std::find_if(s.prefixes_.begin(), s.prefixes_.end(),
-                                 [&](const SameLength& l) { return l.length == p.size(); });
-        if (same == s.prefixes_.end()) {
-            const uint64_t mask =
-                p.size() >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * p.size())) - 1;
-            s.prefixes_.push_back(SameLength{p.size(), mask, {}});
-            same = s.prefixes_.end() - 1;
-        }
         uint64_t value = 0;
         std::memcpy(&value, bytes, std::min<size_t>(p.size(), 8));
-        same->values.push_back(value);
+        const uint64_t mask = p.size() >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * p.size())) - 1;
+        s.prefixes_.push_back({static_cast<uint32_t>(value) & s.keyMask_,
+                               static_cast<uint32_t>(p.size()), mask, value});
     }
-    for (SameLength& l : s.prefixes_) std::sort(l.values.begin(), l.values.end());
+    std::sort(s.prefixes_.begin(), s.prefixes_.end(),
+              [](const Prefix& a, const Prefix& b) { return a.key < b.key; });
+    size_t slots = 16;
+    while (slots < 2 * prefixes.size()) slots *= 2;
+    s.indexShift_ = 32 - __builtin_ctzll(slots);
+    s.index_.assign(slots, 0);
+    for (size_t i = 0; i < s.prefixes_.size(); ++i) {
+        if (i > 0 && s.prefixes_[i - 1].key == s.prefixes_[i].key) continue;
+        size_t slot = s.Slot(s.prefixes_[i].key);
+        while (s.index_[slot] != 0) slot = (slot + 1) & (slots - 1);
+        s.index_[slot] = static_cast<uint32_t>(i + 1);
+    }
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     // Neighbouring keys share bytes: in one group they add fewer false places.
@@ -123,11 +129,16 @@ bool StartScanner::IsPrefixAt(const uint8_t* at, const uint8_t* to) const {
     const auto left = static_cast<size_t>(to - at);
     uint64_t eight = 0;
     std::memcpy(&eight, at, std::min<size_t>(left, 8));
-    for (const SameLength& l : prefixes_) {
-        if (left >= l.length &&
-            std::binary_search(l.values.begin(), l.values.end(), eight & l.mask)) {
-            return true;
+    const uint32_t key = static_cast<uint32_t>(eight) & keyMask_;
+    const size_t last = index_.size() - 1;
+    for (size_t slot = Slot(key); index_[slot] != 0; slot = (slot + 1) & last) {
+        size_t i = index_[slot] - 1;
+        if (prefixes_[i].key != key) continue;
+        for (; i < prefixes_.size() && prefixes_[i].key == key; ++i) {
+            const Prefix& p = prefixes_[i];
+            if (left >= p.length && (eight & p.mask) == p.value) return true;
         }
+        return false;
     }
     return false;
 }

@@ -47,13 +47,22 @@ class StartScanner {
     uint32_t density_ = 0;
     int count_ = 0;  // bytes, or the length of the prefixes' first bytes scanned for
     std::array<uint8_t, 3> bytes_{};
-    // The prefixes by length, each as its bytes in a number (first byte lowest), sorted.
-    struct SameLength {
-        size_t length;
+    // Each prefix as its first eight bytes in a number (first byte lowest), with the mask
+    // of its length, grouped by its first count_ bytes (the key); a small hash index
+    // leads from a key to its group.
+    struct Prefix {
+        uint32_t key;
+        uint32_t length;
         uint64_t mask;
-        std::vector<uint64_t> values;
+        uint64_t value;
     };
-    std::vector<SameLength> prefixes_;
+    std::vector<Prefix> prefixes_;  // sorted by key
+    std::vector<uint32_t> index_;   // number + 1 of a group's first prefix, 0 free
+    uint32_t keyMask_ = 0;
+    int indexShift_ = 0;
+    size_t Slot(uint32_t key) const {
+        return static_cast<size_t>((key * 0x9E3779B1u) >> indexShift_);
+    }
     int vectorBytes_ = 0;  // 16 or 32 where the processor has the instructions, else 0
     // Per prefix position: for each low and each high half of a byte, the groups of
     // prefixes whose byte there has that half.
