@@ -64,6 +64,7 @@ int32_t PackGroupValue(size_t position, size_t length) {
 }  // namespace
 
 TRegExpr::TRegExpr() : modifiers_(rmR | rmS | rmG), lineSeparators_("\r\n") {
+    separatorSet_ = SetOf(lineSeparators_);
     for (int b = 0; b < 256; ++b) tables_.invertCase[b] = InvertCase(static_cast<uint8_t>(b));
     tables_.space = SetOf(DefaultSpaceChars);
     tables_.word = SetOf(DefaultWordChars);

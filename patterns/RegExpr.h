@@ -9,6 +9,7 @@
 // SetAbortFlag may be set from any thread.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -170,6 +171,7 @@ class TRegExpr {
     void SetWorkBudget(uint64_t base, uint64_t perByte) {
         workBase_ = base;
         workPerByte_ = perByte;
+        workBytesLimit_ = (UINT64_MAX - base) / std::max<uint64_t>(perByte, 1);
     }
     static constexpr uint64_t DefaultWorkBase = 10'000'000;
     static constexpr uint64_t DefaultWorkPerByte = 1'000;
@@ -242,6 +244,7 @@ class TRegExpr {
     unsigned modifiers_;
     regexpr::CharTables tables_;
     std::string lineSeparators_;
+    regexpr::ByteSet separatorSet_;  // lineSeparators_ as a set, for each run
     bool hasPair_ = true;
     uint8_t pairFirst_ = 13;
     uint8_t pairSecond_ = 10;
@@ -252,6 +255,8 @@ class TRegExpr {
     size_t memoryBudget_ = DefaultMemoryBudget;
     uint64_t workBase_ = DefaultWorkBase;
     uint64_t workPerByte_ = DefaultWorkPerByte;
+    // Beyond this many bytes searched the work budget is unlimited (no overflow).
+    uint64_t workBytesLimit_ = (UINT64_MAX - DefaultWorkBase) / DefaultWorkPerByte;
     RunState run_;
     // The automaton of program_, made at its first run; its caches are this object's.
     TRegExprEngine engine_ = TRegExprEngine::Automatic;

@@ -658,16 +658,15 @@ bool TRegExpr::SearchFrom(const uint8_t* s) {
 bool TRegExpr::Backtrack(const uint8_t* s, const uint8_t* matchStart, const uint8_t* matchEnd) {
     RunConfig config;
     config.tables = &tables_;
-    for (char c : lineSeparators_) config.lineSeparators.Add(static_cast<uint8_t>(c));
+    config.lineSeparators = separatorSet_;
     config.hasPair = hasPair_;
     config.pairFirst = pairFirst_;
     config.pairSecond = pairSecond_;
     config.abortFlag = abortFlag_;
     config.memoryBudget = memoryBudget_;
     const auto searched = static_cast<uint64_t>(run_.end - s);
-    config.workBudget = searched > (UINT64_MAX - workBase_) / std::max<uint64_t>(workPerByte_, 1)
-                            ? UINT64_MAX
-                            : workBase_ + workPerByte_ * searched;
+    config.workBudget =
+        searched > workBytesLimit_ ? UINT64_MAX : workBase_ + workPerByte_ * searched;
 
     const Program& p = *program_;
     const uint8_t* end = run_.end;
