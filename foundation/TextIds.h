@@ -113,6 +113,50 @@ enum : int {
     // The window.
     TextDesktopCannotOpen = 25020,  // path or address
 
+    // The advanced options.
+    TextTemplateNeedsName = 85,
+    TextLogViewerMissing = 114,  // path
+    TextHistoryTooShort = 290,
+    TextHistoryTooLong = 291,
+    TextSizeBoundsCrossed = 244,
+    TextDatesCrossed = 245,
+    TextTemplateAdd = 25500,
+    TextTemplateDelete = 25501,
+    TextTemplateBadName = 25502,    // name
+    TextTemplateNameTaken = 25503,  // name
+    TextSearchWorkersLabel = 25504,
+    TextSearchWorkersHint = 25505,
+    TextSearchWorkersRange = 25506,  // minimum, maximum
+    TextSizeBoundRange = 25507,      // minimum, maximum
+    TextChooseLogViewer = 25508,
+    TextProgramFilter = 25509,
+
+    // The small dialogs.
+    TextPreviousTip = 25510,
+    TextSplashLink = 25511,
+    TextAboutCaption = 25512,
+    TextAboutVersion = 25513,
+    TextAboutLibrary = 25514,
+    TextAboutLicences = 25515,
+    TextPropertiesCaption = 25516,
+    TextPropertyMember = 25517,
+    TextPropertyName = 25518,
+    TextPropertyFolder = 25519,
+    TextPropertyKind = 25520,
+    TextPropertyTarget = 25521,
+    TextPropertySize = 25522,
+    TextPropertyBytes = 25523,
+    TextPropertyModified = 25524,
+    TextPropertyRead = 25525,
+    TextPropertyAttributes = 25526,
+    TextPropertyPermissions = 25527,
+    TextPropertyOwner = 25528,
+    TextKindFile = 25529,
+    TextKindFolder = 25530,
+    TextKindLink = 25531,
+    TextKindOther = 25532,
+    TextPropertiesGone = 25533,
+
     // The colour boxes: "Custom...", then the names of the listed colours in order.
     TextCustomColor = 25029,
     TextColorNameFirst = 25030,

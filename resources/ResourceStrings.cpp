@@ -1,5 +1,6 @@
 // The library's two string tables: HTML entity names (1000 + code) and character
-// names (2000 + code), with 1000 itself the text for a character without a name.
+// names (2000 + code), with 1000 itself the text for a character without a name; and
+// the library's version as string 1.
 
 #include "resources/ResourceStrings.h"
 
@@ -250,6 +251,7 @@ const char* CharacterName(int code) {
 }  // namespace
 
 const char* FindString(int id) {
+    if (id == LibraryVersionText) return ZQRES_VERSION;
     if (id == UnusedText) return "(Unused)";
     if (id > EntityBase && id <= EntityBase + 255) return EntityName(id - EntityBase);
     if (id >= CharacterNameBase && id <= CharacterNameBase + 255)

@@ -324,8 +324,7 @@ void TMainForm::SetCaption() {
 
 void TMainForm::DisableLaterCommands() {
     // Their windows are not part of the program yet: they stay in the menus, disabled.
-    for (int tag : {tagAbout, tagStatistic, tagAdvancedOption, tagWhatsThis, tagHelpContents,
-                    tagProperties, tagReplaceList}) {
+    for (int tag : {tagWhatsThis, tagHelpContents}) {
         actions_[tag]->setEnabled(false);
     }
     // The web site and mail address are settings; without one the command has no aim.
@@ -604,6 +603,15 @@ void TMainForm::Panel1Resize() {
     }
 }
 
+void TMainForm::changeEvent(QEvent* event) {
+    // Qt may send its own before the window is complete.
+    if (event->type() == QEvent::LanguageChange && Menu_Help && GroupBoxBasicOption) {
+        TranslateMainWindow();
+        AlignInputs();
+    }
+    QMainWindow::changeEvent(event);
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel1 && event->type() == QEvent::Resize) Panel1Resize();
     return QMainWindow::eventFilter(watched, event);
@@ -644,8 +652,10 @@ void TMainForm::ReloadAfterOptions() {
     const std::string current = LanguagePath.substr(LanguagePath.find_last_of('/') + 1);
     if (language != current) {
         OpenLanguageFile(language);
-        TranslateMainWindow();
-        AlignInputs();
+        // Every open window and its children hear of it and take their new texts.
+        QEvent change(QEvent::LanguageChange);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QApplication::sendEvent(window, &change);
     }
     HistoryLimit = SettingsFile->ReadInteger("Option", "History Records", HistoryLimit);
     ApplyOptionChecks(Options.Flags);
@@ -755,7 +765,7 @@ void TMainForm::MarkCharacter(QComboBox* box, int position) {
 
 void TMainForm::UpdateResultActions(int selectedRows, int rowCount) {
     const bool selected = selectedRows > 0;
-    for (int tag : {tagRestoreSelected, tagReplaceSelect, tagGetError}) {
+    for (int tag : {tagRestoreSelected, tagReplaceSelect, tagGetError, tagProperties}) {
         actions_[tag]->setEnabled(selected);
     }
     UpdateViewAction();

@@ -103,6 +103,7 @@ class TMainForm : public QMainWindow, public TResultsHost {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -135,6 +136,7 @@ class TMainForm : public QMainWindow, public TResultsHost {
     void EditInputText(bool searchText);
     void EditFolderList();
     void EditFilterList();
+    void ShowSelectedProperties();
     void OpenLogFile();
     void OpenUrl(const std::string& url);
     void ExitCommand();

@@ -13,11 +13,16 @@
 #include "foundation/OptionsRecord.h"
 #include "foundation/Settings.h"
 #include "foundation/TextIds.h"
+#include "ui/FormAdv.h"
 #include "ui/FormEditor.h"
 #include "ui/FormFilter.h"
 #include "ui/FormFolder.h"
+#include "ui/FormInfo.h"
+#include "ui/FormList.h"
+#include "ui/FormProperties.h"
 #include "ui/MainWindow.h"
 #include "ui/QtMessagePort.h"
+#include "ui/SplashForm.h"
 
 namespace kw {
 
@@ -136,6 +141,21 @@ void TMainForm::RunCommand(int tag) {
                 break;
             case cmdExit:
                 ExitCommand();
+                break;
+            case cmdAdvancedOption:
+                if (ShowAdvancedOptions(Options, this)) ReloadAfterOptions();
+                break;
+            case cmdStatistic:
+                ShowStatistics(Options, this);
+                break;
+            case cmdReplaceList:
+                ShowReplaceList(ReplacementTexts(*manager_), this);
+                break;
+            case cmdAbout:
+                ShowAbout(*desktop_, this);
+                break;
+            case cmdProperties:
+                ShowSelectedProperties();
                 break;
             default:
                 break;  // menu titles, drop-down parents and later windows
@@ -274,6 +294,18 @@ void TMainForm::ShowFileError() {
 void TMainForm::GotoFolder() {
     const std::vector<int> selected = pane_->SelectedResults();
     if (!selected.empty()) desktop_->OpenDocument(manager_->FolderOf(selected.front()));
+}
+
+void TMainForm::ShowSelectedProperties() {
+    const std::vector<int> selected = pane_->SelectedResults();
+    if (selected.empty()) return;
+    const int index = selected.front();
+    // A member's facts are the archive's, which the dialog names it in.
+    if (manager_->IsArchiveMember(index)) {
+        ShowProperties(manager_->FolderOf(index), manager_->FileNameOf(index), this);
+    } else {
+        ShowProperties(manager_->FullPathOf(index), std::string(), this);
+    }
 }
 
 void TMainForm::OpenLogFile() {

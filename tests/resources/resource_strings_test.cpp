@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 #include "foundation/ResourceLibrary.h"
@@ -60,9 +61,18 @@ TEST_F(ResourceStrings, NumberedTexts) {
         {999, ""},  // outside the tables
         {2256, ""},
         {0, ""},
+        {2, ""},
         {-1, ""},
     };
     for (const auto& [id, text] : cases) EXPECT_EQ(Text(id), text) << "string " << id;
+}
+
+// String 1 is the version the About box shows beside the program's.
+TEST_F(ResourceStrings, TheLibraryNamesItsVersion) {
+    const std::string version = Text(1);
+    int major = -1, minor = -1, patch = -1;
+    EXPECT_EQ(std::sscanf(version.c_str(), "%d.%d.%d", &major, &minor, &patch), 3) << version;
+    EXPECT_GE(major, 0);
 }
 
 TEST_F(ResourceStrings, EntityNamesExistForExactlyTheHtml4Latin1Codes) {

@@ -833,8 +833,7 @@ class MainWindowTest : public QObject {
         GuiProgramFolder program;
         auto form = MakeForm();
         QVERIFY(form);
-        for (int tag : {tagAbout, tagStatistic, tagAdvancedOption, tagViewContext, tagProperties,
-                        tagReplaceList, tagHelpContents}) {
+        for (int tag : {tagViewContext, tagProperties, tagHelpContents}) {
             QVERIFY2(!form->Action(tag)->isEnabled(), qPrintable(QString::number(tag)));
         }
         QVERIFY(form->Action(tagPromptReplace)->isEnabled());  // the prompt is there
