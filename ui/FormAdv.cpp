@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,6 +25,7 @@
 #include "platform/TempFiles.h"
 #include "ui/ButtonFrame.h"
 #include "ui/HelpContexts.h"
+#include "ui/HelpSystem.h"
 #include "ui/NumberEdit.h"
 #include "ui/TemplateEditor.h"
 
@@ -86,6 +88,8 @@ TFormAdv::TFormAdv(const TOptionsRecord& options, QWidget* parent)
     LangFolder = ProgramFolder + "lang/";
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
+    // Every page's tab in sight: the dialog grows to the captions of the language.
+    PageControl1->tabBar()->setUsesScrollButtons(false);
     PageControl1->addTab(CreatePreferencePage(), QString());
     PageControl1->addTab(CreateExcludePage(), QString());
     PageControl1->addTab(CreateSearchPage(), QString());
@@ -182,6 +186,7 @@ void TFormAdv::Translate() {
     SpeedButton1->setToolTip(Text(TextChooseLogViewer));
     TemplateEditor->Translate();
     ButtonFrame->Translate();
+    ApplyWhatsThis(this);
     ComboBox_LangSelect();
 }
 

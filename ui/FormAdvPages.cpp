@@ -34,7 +34,6 @@ QDateEdit* DatePicker(QWidget* parent, const char* name) {
     auto* picker = Named(new QDateEdit(parent), name);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    picker->setMinimumDate(QDate(1900, 1, 1));
     return picker;
 }
 

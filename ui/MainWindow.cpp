@@ -36,6 +36,8 @@
 #include "foundation/TextIds.h"
 #include "ui/DropDownButton.h"
 #include "ui/FormPrompt.h"
+#include "ui/HelpContexts.h"
+#include "ui/HelpSystem.h"
 #include "ui/MenuStyle.h"
 #include "ui/PaneViewerRows.h"
 #include "ui/QtDesktop.h"
@@ -139,7 +141,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     ownDesktop_ = std::make_unique<TQtDesktop>();
     desktop_ = ownDesktop_.get();
     ownPrompt_ = new TFormPrompt(this);
+    ApplyWhatsThis(ownPrompt_);
     SetReplacePrompt(ownPrompt_);
+    InstallHelpKeys();
     manager_->SetPasswordRequest(
         [this](const TPasswordQuestion& question) { return AskArchivePassword(question); });
 
@@ -323,10 +327,6 @@ void TMainForm::SetCaption() {
 }
 
 void TMainForm::DisableLaterCommands() {
-    // Their windows are not part of the program yet: they stay in the menus, disabled.
-    for (int tag : {tagWhatsThis, tagHelpContents}) {
-        actions_[tag]->setEnabled(false);
-    }
     // The web site and mail address are settings; without one the command has no aim.
     actions_[tagWeb]->setEnabled(!SettingsFile->ReadString("Option", "Web Site", "").empty());
     actions_[tagMail]->setEnabled(!SettingsFile->ReadString("Option", "Support Mail", "").empty());
@@ -561,6 +561,7 @@ void TMainForm::TranslateMainWindow() {
         boxes[i]->setStatusTip(Text(TextComboHintFirst + i));
         boxes[i]->setToolTip(Text(TextComboHintFirst + i));
     }
+    SetHelpContexts();
     GroupBoxBasicOption->setTitle(Text(TextGroupOptions));
     GroupBoxBasicOption->setStatusTip(Text(TextOptionsHint));
     for (const auto& [tag, action] : actions_) {
@@ -578,9 +579,23 @@ void TMainForm::TranslateMainWindow() {
     Menu_Replace->setIcon(actions_[tagReplace]->icon());
     Menu_Restore->setTitle(actions_[tagRestore]->text());
     pane_->Retranslate();
+    ApplyWhatsThis(this);
     UpdateRelativeFolderHint();  // its text holds the search folder
     SearchTextChanged();
     ReplaceTextChanged();
+}
+
+// F1 and What's This find a control's topic by these numbers.
+void TMainForm::SetHelpContexts() {
+    constexpr int kInputContexts[kHistoryRows] = {2101, 2102, 2103, 2104};
+    constexpr int kButtonContexts[kHistoryRows] = {6401, 6402, 6403, 6404};
+    for (int row = 0; row < kHistoryRows; ++row) {
+        SetHelpContext(inputGrid_->itemAtPosition(row, 1)->widget(), kInputContexts[row]);
+        SetHelpContext(inputGrid_->itemAtPosition(row, 2)->widget(), kButtonContexts[row]);
+    }
+    for (const auto& [tag, box] : optionBoxes_) SetHelpContext(box, CommandRowOf(tag)->HelpContext);
+    if (QWidget* button = ToolBar3->widgetForAction(actions_[tagPromptReplace]))
+        SetHelpContext(button, CommandRowOf(tagPromptReplace)->HelpContext);
 }
 
 void TMainForm::AlignInputs() {

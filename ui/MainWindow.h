@@ -120,6 +120,7 @@ class TMainForm : public QMainWindow, public TResultsHost {
     void SaveWindowPlace();
     QGroupBox* CreateOptionBox();
     void SetCaption();
+    void SetHelpContexts();
     void SetDefaultSize();
     void DisableLaterCommands();
 

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QWhatsThis>
 #include <filesystem>
 #include <optional>
 
@@ -20,6 +21,7 @@
 #include "ui/FormInfo.h"
 #include "ui/FormList.h"
 #include "ui/FormProperties.h"
+#include "ui/HelpSystem.h"
 #include "ui/MainWindow.h"
 #include "ui/QtMessagePort.h"
 #include "ui/SplashForm.h"
@@ -156,6 +158,12 @@ void TMainForm::RunCommand(int tag) {
                 break;
             case cmdProperties:
                 ShowSelectedProperties();
+                break;
+            case cmdHelpContents:
+                THelpViewer::Instance().ShowContents(this);
+                break;
+            case cmdWhatsThis:
+                QWhatsThis::enterWhatsThisMode();
                 break;
             default:
                 break;  // menu titles, drop-down parents and later windows

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -184,6 +185,17 @@ TSplashForm::TSplashForm(TRole role, ILogOpener& desktop, QWidget* parent)
     }
     column->setSizeConstraint(QLayout::SetFixedSize);
     Translate();
+    if (role == TRole::StartPicture) CentreOnScreen();
+}
+
+// The start picture has no window under it to centre on.
+void TSplashForm::CentreOnScreen() {
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 TSplashForm::~TSplashForm() = default;

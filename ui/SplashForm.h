@@ -50,6 +50,7 @@ class TSplashForm : public QDialog {
   private:
     void Translate();
     void OpenWebSite();
+    void CentreOnScreen();
 
     TRole role_;
     ILogOpener& desktop_;

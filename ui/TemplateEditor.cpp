@@ -83,6 +83,7 @@ TTemplateEditor::TTemplateEditor(QWidget* parent) : QWidget(parent) {
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setWordWrap(false);
     grid_->setItemDelegate(new TTemplateDelegate(*this, *grid_));
     add_ = new QPushButton(this);
     add_->setObjectName("ButtonAddTemplate");

@@ -833,7 +833,7 @@ class MainWindowTest : public QObject {
         GuiProgramFolder program;
         auto form = MakeForm();
         QVERIFY(form);
-        for (int tag : {tagViewContext, tagProperties, tagHelpContents}) {
+        for (int tag : {tagViewContext, tagProperties}) {
             QVERIFY2(!form->Action(tag)->isEnabled(), qPrintable(QString::number(tag)));
         }
         QVERIFY(form->Action(tagPromptReplace)->isEnabled());  // the prompt is there
