@@ -1,6 +1,7 @@
 #include "ui/FormPrompt.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -151,6 +152,19 @@ QWidget* TFormPrompt::CreateButtonPanel() {
     column->addStretch(1);
     buttons_[raCancel]->setDefault(true);  // Enter, as Escape, means Cancel
     return panel;
+}
+
+// A language change while the program runs reaches the prompt too, though it is made once.
+void TFormPrompt::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && buttons_[raAbort] != nullptr) {
+        titleFormat_ = LangText(386);
+        LabelFindText->setText(Text(8));
+        LabelReplaceWith->setText(Text(9));
+        for (int answer = raYes; answer <= raAbort; ++answer)
+            buttons_[answer]->setText(Text(AnswerButtons[answer].Caption));
+        SetPromptFile(fileName_);
+    }
+    QDialog::changeEvent(event);
 }
 
 void TFormPrompt::SetPromptFile(const std::string& fileName) {

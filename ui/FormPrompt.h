@@ -42,6 +42,7 @@ class TFormPrompt : public QDialog, public IReplacePrompt {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     QWidget* CreateButtonPanel();

@@ -499,9 +499,9 @@ std::string ValueOf(std::string_view raw) {
 
 const char* const LanguageFilePath = KW_SOURCE_DIR "/lang/langeng.ini";
 
-LanguageFile ReadLanguageFile() {
+LanguageFile ReadLanguageFile(const char* path = LanguageFilePath) {
     LanguageFile file;
-    std::ifstream in(LanguageFilePath, std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::string section;
     size_t start = 0;
@@ -771,6 +771,35 @@ TEST(LanguageFileEnglish, AcceleratorsAreUniqueWhereCaptionsMeet) {
             const auto [at, fresh] = owner.emplace(key, number);
             EXPECT_TRUE(fresh) << group.name << ": texts " << at->second << " and " << number
                                << " both use &" << key;
+        }
+    }
+}
+
+// The German file is a complete translation: the same numbers, each with the same
+// placeholders in the same order, every text written and decodable, and the same
+// layout rules.
+TEST(LanguageFileGerman, TranslatesEveryTextWithTheSamePlaceholders) {
+    const LanguageFile german = ReadLanguageFile(KW_SOURCE_DIR "/lang/langdeu.ini");
+    EXPECT_EQ(german.sections.at("Language").at("Name"), "Deutsch");
+    EXPECT_EQ(german.stringKeys, File().stringKeys) << "the numbers differ or are out of order";
+    const auto& english = File().sections.at("String");
+    for (const auto& [key, value] : german.sections.at("String")) {
+        SCOPED_TRACE("text " + key + ": " + value);
+        const auto found = english.find(key);
+        if (found == english.end()) continue;  // reported above
+        EXPECT_EQ(PlaceholdersOf(value), PlaceholdersOf(found->second));
+        EXPECT_EQ(value.empty(), key == "0000");
+        if (value.find('\\') == std::string::npos) continue;
+        try {
+            const std::string decoded = DecodeEscapes(value, false);
+            EXPECT_EQ(decoded.find_first_of("\t\r"), std::string::npos);
+        } catch (const Exception& error) {
+            ADD_FAILURE() << "does not decode: " << error.what();
+        }
+    }
+    for (size_t i = 0; i + 1 < german.bytes.size(); ++i) {
+        if (german.bytes[i + 1] == '\n') {
+            ASSERT_EQ(german.bytes[i], '\r') << "a line without CRLF";
         }
     }
 }
