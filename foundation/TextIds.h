@@ -112,6 +112,7 @@ enum : int {
 
     // The window.
     TextDesktopCannotOpen = 25020,  // path or address
+    TextProgramNotStarted = 25534,  // program
 
     // The advanced options.
     TextTemplateNeedsName = 85,

@@ -18,7 +18,7 @@ void TQtDesktop::StartProgram(const std::string& program,
     QStringList list;
     for (const std::string& argument : arguments) list << QString::fromStdString(argument);
     if (!QProcess::startDetached(QString::fromStdString(program), list)) {
-        throw Exception("\"" + program + "\" could not be started.");
+        throw Exception(LangTextFmt(TextProgramNotStarted, {program}));
     }
 }
 

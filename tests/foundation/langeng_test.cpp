@@ -473,6 +473,7 @@ const RegisterRow Register[] = {
     {25531, Plain, "properties: kind link"},
     {25532, Plain, "properties: kind other"},
     {25533, "%s", "properties of a file that is gone (path)"},
+    {25534, "%s", "a log viewer program that could not be started (program)"},
 };
 
 // The file as the language-file reader sees it, plus what only the raw bytes show.
