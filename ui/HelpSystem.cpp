@@ -43,6 +43,8 @@ class THelpKeys : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::QueryWhatsThis || event->type() == QEvent::WhatsThis)
+            return AnswerWhatsThis(watched, event);
         if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
@@ -58,6 +60,21 @@ class THelpKeys : public QObject {
         // Taking the override keeps the window's own F1 (Help Contents) from running.
         event->accept();
         if (event->type() == QEvent::KeyPress) THelpViewer::Instance().ShowContextOf(widget);
+        return true;
+    }
+
+  private:
+    // What's This for a control that carries a help context but was given no text of its
+    // own (windows made without ApplyWhatsThis): the text of its context.
+    static bool AnswerWhatsThis(QObject* watched, QEvent* event) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !widget->whatsThis().isEmpty()) return false;
+        const QString text = WhatsThisTextOf(HelpContextOf(widget));
+        if (text.isEmpty()) return false;
+        if (event->type() == QEvent::WhatsThis) {
+            QWhatsThis::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, widget);
+        }
+        event->accept();
         return true;
     }
 };

@@ -1,6 +1,7 @@
-// The help offscreen: every help context the windows carry leads to a page and an anchor
-// that exist and has a What's This text; the map holds nothing that leads nowhere; F1
-// on three controls of three windows opens three pages; Help Contents opens the index.
+// The help offscreen: every help context the windows carry (ours and the editors') leads
+// to a page and an anchor that exist and has a What's This text; the map holds nothing
+// that leads nowhere; F1 on three controls of three windows opens three pages; What's
+// This answers in windows that set no texts; Help Contents opens the index.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,9 @@
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/CommandTable.h"
 #include "ui/FormAdv.h"
+#include "ui/FormEditor.h"
+#include "ui/FormFilter.h"
+#include "ui/FormFolder.h"
 #include "ui/FormPrompt.h"
 #include "ui/HelpContexts.h"
 #include "ui/HelpSystem.h"
@@ -79,17 +83,24 @@ class HelpTest : public QObject {
         HelpFolderFixture program;
         TMainForm form;
         TFormAdv dialog(Options, &form);
+        TFormEditor editor(true, &form);
+        TFormFolder folders(&form);
+        TFilterForm filters(&form);
         std::multimap<int, QWidget*> controls = ControlsWithContexts(&form);
         controls.merge(ControlsWithContexts(&dialog));
-        QVERIFY(controls.size() > 40);
+        const std::multimap<int, QWidget*> ours = controls;
+        for (QWidget* window : std::initializer_list<QWidget*>{&editor, &folders, &filters})
+            controls.merge(ControlsWithContexts(window));
+        QVERIFY(controls.size() > ours.size() + 10);
         for (const auto& [context, control] : controls) {
             const QString topic = HelpTopicOf(context);
             QVERIFY2(TopicExists(topic), qPrintable(QString("context %1 (%2): '%3'")
                                                         .arg(context)
                                                         .arg(control->objectName(), topic)));
-            QVERIFY2(!control->whatsThis().isEmpty(),
+            QVERIFY2(!WhatsThisTextOf(context).isEmpty(),
                      qPrintable(QString("context %1 has no What's This text").arg(context)));
         }
+        for (const auto& [context, control] : ours) QVERIFY(!control->whatsThis().isEmpty());
         for (int tag = FirstCommandTag; tag <= LastCommandTag; ++tag) {
             const auto row = CommandRowOf(tag);
             if (row && row->HelpContext != 0) QVERIFY(TopicExists(HelpTopicOf(row->HelpContext)));
@@ -134,6 +145,23 @@ class HelpTest : public QObject {
         QCOMPARE(help.ShownTopic(), QString("replace-prompt.html#yes"));
         QVERIFY(help.Browser()->source().toLocalFile().endsWith("replace-prompt.html"));
         form.Prompt().hide();
+    }
+
+    // A window that set no What's This texts itself still answers with its contexts' texts.
+    void WhatsThisAnswersForEveryControlWithAContext() {
+        HelpFolderFixture program;
+        InstallHelpKeys();
+        TFormFolder folders;
+        QWidget* button = nullptr;
+        for (QWidget* widget : folders.findChildren<QWidget*>()) {
+            if (HelpContextOf(widget) == 4700) button = widget;
+        }
+        QVERIFY(button);
+        QCOMPARE(button->whatsThis(), QString());
+        QHelpEvent query(QEvent::QueryWhatsThis, QPoint(1, 1), QPoint(1, 1));
+        query.ignore();
+        QApplication::sendEvent(button, &query);
+        QVERIFY(query.isAccepted());
     }
 
     void HelpContentsOpensTheIndex() {
