@@ -83,12 +83,13 @@ class HelpTest : public QObject {
         HelpFolderFixture program;
         TMainForm form;
         TFormAdv dialog(Options, &form);
-        TFormEditor editor(true, &form);
-        TFormFolder folders(&form);
-        TFilterForm filters(&form);
         std::multimap<int, QWidget*> controls = ControlsWithContexts(&form);
         controls.merge(ControlsWithContexts(&dialog));
         const std::multimap<int, QWidget*> ours = controls;
+        // The editors are made after: as the form's children they would count as ours.
+        TFormEditor editor(true, &form);
+        TFormFolder folders(&form);
+        TFilterForm filters(&form);
         for (QWidget* window : std::initializer_list<QWidget*>{&editor, &folders, &filters})
             controls.merge(ControlsWithContexts(window));
         QVERIFY(controls.size() > ours.size() + 10);
