@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -74,6 +75,24 @@ class TKwcliProcess {
 
     bool Started() const { return pid_ > 0; }
     void Signal(int signal) const { kill(pid_, signal); }
+
+    // Waits at most `limit` until the program has a handler for `signal` (its caught
+    // signals in /proc), so that a test's signal reaches the handler and not a program
+    // still starting up on a busy machine. False when the time ran out.
+    bool WaitUntilCatching(int signal, std::chrono::milliseconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        const std::string statusPath = "/proc/" + std::to_string(pid_) + "/status";
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::ifstream status(statusPath);
+            for (std::string line; std::getline(status, line);) {
+                if (!line.starts_with("SigCgt:")) continue;
+                const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+                if ((caught >> (signal - 1)) & 1) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
 
     // Waits at most `limit` for the program to end; a program still running then is
     // killed and reported with Status -1.

@@ -204,7 +204,10 @@ TEST_F(KwcliInput, InterruptHangUpAndTerminateAbortTheJob) {
         TKwcliProcess process({"-e", "(a).*b.*c\\1", tree_.Folder() + "slow"});
         oldTmp ? ::setenv("TMPDIR", oldTmp->c_str(), 1) : ::unsetenv("TMPDIR");
         ASSERT_TRUE(process.Started());
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The job has started once the handler is in place; a moment more puts the
+        // signal in the middle of the search.
+        ASSERT_TRUE(process.WaitUntilCatching(signal, std::chrono::seconds(20)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         process.Signal(signal);
         const TKwcliRun run = process.Wait(std::chrono::seconds(10));
         EXPECT_EQ(run.Status, 2) << run.Err;
