@@ -3,7 +3,6 @@
 #include "ui/DialogSupport.h"
 
 #include <QEvent>
-#include <QImage>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -12,22 +11,13 @@
 #include "foundation/LangText.h"
 #include "foundation/ResourceLibrary.h"
 #include "foundation/Settings.h"
+#include "ui/LibraryPictures.h"
 
 namespace kw {
 
 QPixmap LibraryPicture(const TResourceLibrary* library, int id) {
     if (library == nullptr) return {};
-    const auto data = library->LoadData(TResourceKind::Bitmap, id);
-    QImage image;
-    if (!data || !image.loadFromData(reinterpret_cast<const uchar*>(data->data()),
-                                     static_cast<int>(data->size()))) {
-        return {};
-    }
-    QPixmap pixmap = QPixmap::fromImage(image);
-    if (!image.hasAlphaChannel()) {
-        pixmap.setMask(pixmap.createMaskFromColor(image.pixelColor(0, 0), Qt::MaskInColor));
-    }
-    return pixmap;
+    return LibraryPicture(*library, TResourceKind::Bitmap, id, true);
 }
 
 QString LangQText(int number) {
