@@ -33,6 +33,23 @@ StartScanner ScannerFor(const Program& program, const Nfa& nfa) {
     return best.Density() <= MaxScannedDensity ? best : StartScanner();
 }
 
+// Looks at the abort flag once per megabyte a skipping loop moves on, starting with
+// a look at the start of the run.
+class AbortPoll {
+  public:
+    AbortPoll(const std::atomic<bool>* flag, const uint8_t* start) : flag_(flag), next_(start) {}
+    bool Aborted(const uint8_t* at) {
+        if (at < next_) return false;
+        next_ = at + Interval;
+        return flag_ != nullptr && flag_->load(std::memory_order_relaxed);
+    }
+
+  private:
+    static constexpr size_t Interval = size_t{1} << 20;
+    const std::atomic<bool>* flag_;
+    const uint8_t* next_;
+};
+
 }  // namespace
 
 std::unique_ptr<Automaton> Automaton::Build(const Program& program, const CharTables& tables,
@@ -134,16 +151,10 @@ bool Automaton::Tried(Search& search, const uint8_t* at, LazyDfa::Result& result
 // goes on from that place.
 LazyDfa::Result Automaton::FindAfterStarts(Search& search, const uint8_t* s) {
     using Status = LazyDfa::Status;
-    constexpr size_t PollInterval = size_t{1} << 20;
     const uint8_t* from = s;
-    const uint8_t* nextPoll = s;  // a run starts with a look at the flag
+    AbortPoll poll(search.abortFlag, s);
     for (;;) {
-        if (from >= nextPoll) {
-            if (search.abortFlag != nullptr && search.abortFlag->load(std::memory_order_relaxed)) {
-                return {Status::Aborted, nullptr};
-            }
-            nextPoll = from + PollInterval;
-        }
+        if (poll.Aborted(from)) return {Status::Aborted, nullptr};
         const uint8_t* at = scanner_.Find(from, search.end);
         if (at == nullptr) return {Status::NoMatch, nullptr};
         search.attemptBudget += 2 * (at - from);
@@ -165,16 +176,10 @@ LazyDfa::Result Automaton::FindAfterStarts(Search& search, const uint8_t* s) {
 // besides the attempts tried on their own within their budget.
 LazyDfa::Result Automaton::FindAfterLiterals(Search& search, const uint8_t* s) {
     using Status = LazyDfa::Status;
-    constexpr size_t PollInterval = size_t{1} << 20;
     const uint8_t* from = s;
-    const uint8_t* nextPoll = s;  // a run starts with a look at the flag
+    AbortPoll poll(search.abortFlag, s);
     for (;;) {
-        if (from >= nextPoll) {
-            if (search.abortFlag != nullptr && search.abortFlag->load(std::memory_order_relaxed)) {
-                return {Status::Aborted, nullptr};
-            }
-            nextPoll = from + PollInterval;
-        }
+        if (poll.Aborted(from)) return {Status::Aborted, nullptr};
         const uint8_t* q = literal_.Find(from, search.end);
         if (q == nullptr) return {Status::NoMatch, nullptr};
         ++literalHits_;
