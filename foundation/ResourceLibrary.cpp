@@ -62,7 +62,10 @@ std::unique_ptr<TResourceLibrary> LoadResourceLibrary(const std::string& program
 }
 
 std::unique_ptr<TResourceLibrary> LoadResourceLibrary() {
-    return LoadResourceLibrary(ProgramFolder);
+    std::unique_ptr<TResourceLibrary> library = LoadResourceLibrary(ProgramFolder);
+    if (!library && !LibraryFolder.empty() && LibraryFolder != ProgramFolder)
+        library = LoadResourceLibrary(LibraryFolder);
+    return library;
 }
 
 std::string LoadResourceString(const TResourceLibrary* library, int id) {

@@ -1,5 +1,6 @@
-// The program's side of the resource library ZqRes: loading it from the program folder,
-// and reading its strings, pictures and sounds and calling its two default writers.
+// The program's side of the resource library ZqRes: loading it from its folder (beside
+// the program, or the installed library folder), reading its strings, pictures and
+// sounds, and calling its two default writers.
 // Thread safety: a loaded library may be used from any thread (the library keeps no
 // state); load and release it on the thread that owns the window that needs it.
 #pragma once
@@ -44,9 +45,10 @@ class TResourceLibrary {
 inline constexpr const char* ResourceLibraryName = "ZqRes";
 inline constexpr int ResourceStringBufferSize = 1024;
 
-// Loads the library from ProgramFolder (or `programFolder`, with a trailing separator)
-// under the platform's file name, and binds all four exports by name. None when the
-// library or any export is missing.
+// Loads the library from ProgramFolder, or else from LibraryFolder (an installed
+// program's), or from `programFolder` (with a trailing separator), under the platform's
+// file name, and binds all four exports by name. None when the library or any export is
+// missing.
 std::unique_ptr<TResourceLibrary> LoadResourceLibrary();
 std::unique_ptr<TResourceLibrary> LoadResourceLibrary(const std::string& programFolder);
 

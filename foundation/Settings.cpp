@@ -1,5 +1,5 @@
-// The start-up step: builds the paths beside the program, opens the settings and
-// language files and reads the two settings the rest of the start needs.
+// The start-up step: builds the paths where the places rule puts them, opens the
+// settings and language files and reads the two settings the rest of the start needs.
 #include "foundation/Settings.h"
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include "escape/Escapes.h"
 #include "foundation/LangText.h"
 #include "platform/ProgramPath.h"
+#include "platform/UserFolders.h"
 
 namespace kw {
 
@@ -17,6 +18,8 @@ std::string SettingsPath;
 std::string OptionsPath;
 std::string BackupListPath;
 std::string HelpFolder;
+std::string LanguageFolder;
+std::string LibraryFolder;
 std::string LanguagePath;
 int HistoryLimit = DefaultHistoryLimit;
 std::unique_ptr<TIniFile> SettingsFile;
@@ -43,18 +46,31 @@ std::shared_mutex& LanguageFileLock() {
 }
 
 void InitSettings() {
-    InitSettings(ExecutableFolder());
+    InitSettings(ChooseSettingsPlaces(ExecutableFolder(), UserFoldersFromEnvironment()));
 }
 
 void InitSettings(const std::string& programFolder) {
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(programFolder, ec);
-    ProgramFolder = WithTrailingSeparator(ec ? programFolder : absolute.string());
-    ResultLogPath = ProgramFolder + "KWResult.Txt";
-    SettingsPath = ProgramFolder + "kw.ini";
-    OptionsPath = ProgramFolder + "kw.dat";
-    BackupListPath = ProgramFolder + "Backup.lst";
-    HelpFolder = ProgramFolder + "help/";
+    InitSettings(PortablePlaces(ec ? programFolder : absolute.string()));
+}
+
+void InitSettings(const TSettingsPlaces& places) {
+    if (!places.Portable) {
+        CreatePrivateFolder(places.SettingsFolder);
+        CreatePrivateFolder(places.StateFolder);
+    }
+    ProgramFolder = WithTrailingSeparator(places.ProgramFolder);
+    const std::string settings = WithTrailingSeparator(places.SettingsFolder);
+    const std::string state = WithTrailingSeparator(places.StateFolder);
+    const std::string shipped = WithTrailingSeparator(places.ShippedFolder);
+    ResultLogPath = state + "KWResult.Txt";
+    SettingsPath = settings + "kw.ini";
+    OptionsPath = settings + "kw.dat";
+    BackupListPath = state + "Backup.lst";
+    HelpFolder = shipped + "help/";
+    LanguageFolder = shipped + "lang/";
+    LibraryFolder = WithTrailingSeparator(places.LibraryFolder);
 
     SettingsFile = std::make_unique<TIniFile>(SettingsPath);
     HistoryLimit = SettingsFile->ReadInteger("Option", "History Records", DefaultHistoryLimit);
@@ -66,8 +82,9 @@ void DoneSettings() {
     SetEscapeMessageSource(nullptr);
     SetLanguageFile(nullptr);
     SettingsFile.reset();
-    for (std::string* path : {&ProgramFolder, &ResultLogPath, &SettingsPath, &OptionsPath,
-                              &BackupListPath, &HelpFolder, &LanguagePath}) {
+    for (std::string* path :
+         {&ProgramFolder, &ResultLogPath, &SettingsPath, &OptionsPath, &BackupListPath, &HelpFolder,
+          &LanguageFolder, &LibraryFolder, &LanguagePath}) {
         path->clear();
     }
     HistoryLimit = DefaultHistoryLimit;
@@ -80,7 +97,7 @@ int SearchWorkersSetting() {
 }
 
 void OpenLanguageFile(const std::string& fileName) {
-    LanguagePath = ProgramFolder + "lang/" + (fileName.empty() ? DefaultLanguageFile : fileName);
+    LanguagePath = LanguageFolder + (fileName.empty() ? DefaultLanguageFile : fileName);
     SetLanguageFile(std::make_unique<TIniFile>(LanguagePath));
 }
 

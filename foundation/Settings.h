@@ -1,5 +1,6 @@
 // The start-up step that locates the program's files and opens the settings and
-// language files. Runs once on the main thread before any window exists.
+// language files. Runs once on the main thread before any window exists. Where the
+// files lie follows one rule for kw and kwcli (foundation/SettingsPlaces.h).
 // Thread safety: the globals are set and changed on the main thread only. Worker
 // threads read texts through LangText, which holds LanguageFileLock() while it takes the path;
 // anything else that reads LanguageFile off the main thread must hold it shared too.
@@ -9,6 +10,7 @@
 #include <shared_mutex>
 #include <string>
 
+#include "foundation/SettingsPlaces.h"
 #include "platform/IniFile.h"
 
 namespace kw {
@@ -19,15 +21,22 @@ extern std::string SettingsPath;    // "kw.ini"
 extern std::string OptionsPath;     // "kw.dat"
 extern std::string BackupListPath;  // "Backup.lst"
 extern std::string HelpFolder;      // "help/"
+extern std::string LanguageFolder;  // "lang/"
+extern std::string LibraryFolder;   // where the resource library lies
 extern std::string LanguagePath;
 extern int HistoryLimit;
 extern std::unique_ptr<TIniFile> SettingsFile;
 extern std::unique_ptr<TIniFile> LanguageFile;
 
-// Uses the folder of the running program.
+// The folder of the running program, with the places the settings-location rule
+// gives for it and the user's environment.
 void InitSettings();
-// Uses the given program folder (tests, and tools that keep their files elsewhere).
+// Everything in the given program folder (tests, and tools that keep their files elsewhere).
 void InitSettings(const std::string& programFolder);
+// The given places; when they are not portable, the settings and state folders are
+// created (private to the user) if missing. A folder that cannot be made is not
+// reported here: the first write to it reports the error.
+void InitSettings(const TSettingsPlaces& places);
 // Removes the escape codec's message source, frees both files and clears the globals.
 void DoneSettings();
 
@@ -43,7 +52,7 @@ constexpr int MaxSearchWorkers = 256;
 // Held exclusively while LanguageFile is replaced, shared while it is read.
 std::shared_mutex& LanguageFileLock();
 
-// Reopens LanguageFile on "lang/" + fileName ("langeng.ini" when empty).
+// Reopens LanguageFile on LanguageFolder + fileName ("langeng.ini" when empty).
 void OpenLanguageFile(const std::string& fileName);
 
 }  // namespace kw

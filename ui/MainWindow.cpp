@@ -127,7 +127,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     std::unique_ptr<TResourceLibrary> library = LoadResourceLibrary();
     if (!library) {
         throw Exception("The resource library " + std::string(ResourceLibraryName) +
-                        " was not found in " + ProgramFolder + ".");
+                        " was not found in " + LibraryFolder + ".");
     }
     port_ = std::make_unique<TQtMessagePort>();
     manager_ = std::make_unique<TThreadManager>(*port_, TThreadManager::DefaultMaxFilterWorkers);

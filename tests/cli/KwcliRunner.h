@@ -130,13 +130,15 @@ inline TKwcliRun RunKwcli(const std::vector<std::string>& args, const std::strin
 }
 
 // A copy of kwcli with its language files in a folder of its own, for tests that read
-// what kwcli writes beside itself: tests running side by side share the built one.
+// what kwcli writes beside itself: tests running side by side share the built one. Like
+// the build's program folder it is a portable one (its marker file is copied too).
 class TPrivateKwcli {
   public:
     TPrivateKwcli() {
         namespace fs = std::filesystem;
         const fs::path built(KW_BIN_DIR);
         fs::copy_file(built / "kwcli", folder_.Path() / "kwcli");
+        fs::copy_file(built / "kw.portable", folder_.Path() / "kw.portable");
         fs::copy(built / "lang", folder_.Path() / "lang", fs::copy_options::recursive);
     }
     std::string Program() const { return folder_.File("kwcli"); }
