@@ -142,6 +142,10 @@ void ParseLongOption(std::string_view arg, TCliArgs& parsed) {
         parsed.NullAfterPath = true;
     } else if (arg == "--help") {
         parsed.Help = true;
+    } else if (arg == "--json") {
+        parsed.Json = true;
+    } else if (arg == "--version") {
+        parsed.Version = true;
     } else {
         throw ECliUsage("unknown option " + std::string(arg));
     }
@@ -180,7 +184,9 @@ TCliArgs ParseCliArgs(const std::vector<std::string>& args) {
             if (ParseShortFlags(arg, next, parsed)) ++i;
         }
     }
-    if (parsed.Help) return parsed;
+    if (parsed.Help || parsed.Version) return parsed;
+    if (parsed.Json && parsed.NullAfterPath)
+        throw ECliUsage("--json and -0 cannot be combined (JSON strings hold any file name)");
     if (positional.size() < 2) throw ECliUsage("FIND and FOLDERS are required");
     if (positional.size() > 3) throw ECliUsage("too many arguments: " + positional[3]);
     parsed.Find = positional[0];
@@ -236,6 +242,10 @@ std::string CliUsage() {
            "             encrypted member is skipped when there is no terminal\n"
            "  -j N, --jobs N  search with N workers at once (default: one per processor);\n"
            "             the output is the same for every N\n"
+           "  --json     one JSON object per line for each file, match, skipped file and\n"
+           "             the summary (see kwcli(1)); names that are not UTF-8 come again\n"
+           "             in base64\n"
+           "  --version  print the version\n"
            "  --         end of options\n"
            "output: PATH<TAB>HITS per file with matches; with --replace PATH<TAB>HITS<TAB>STATUS,\n"
            "        STATUS  0 left as it is: an archive member, or an archive searched inside\n"

@@ -32,6 +32,8 @@ struct TCliArgs {
     uint32_t ArchiveKinds = 0;  // -z: bit 0 ZIP, bit 1 RAR, bit 2 ACE (as Options.ArchiveKinds)
     std::string PasswordFile;   // --password-file: archive passwords, one per line
     int SearchWorkers = 0;      // -j: search workers at once; 0 for one per processor
+    bool Json = false;          // --json: one JSON object per line (cli/JsonFormat.h)
+    bool Version = false;       // --version: print the version and do nothing else
 };
 
 inline constexpr int MaxCliSearchWorkers = 256;  // as the window's setting allows

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/CliOutput.h"
+#include "cli/JsonFormat.h"
 #include "cli/TerminalPassword.h"
 #include "engine/job/JobController.h"
 #include "engine/job/JobMessages.h"
@@ -140,6 +141,19 @@ void ReportSummary(std::FILE* err, const TThreadManager& manager, const TResultP
     }
 }
 
+TJobSummary SummaryOf(const TThreadManager& manager, const TResultPrinter& printer, bool aborted) {
+    TJobSummary summary;
+    summary.Hits = printer.Hits();
+    summary.Files = printer.Files();
+    summary.Searched = manager.FilesSearched();
+    summary.Replaced = manager.ReplacedCount();
+    summary.Skipped = manager.SkippedCount();
+    summary.ElapsedSeconds = (manager.EndTime - manager.StartTime) * 86400.0;
+    summary.Aborted = aborted;
+    summary.Error = manager.JobError();
+    return summary;
+}
+
 // Runs the prepared job to its end; Ctrl-C aborts it and waits for its workers.
 // Returns whether it was interrupted.
 bool DrainUntilEnd(TQueueMessagePort& port, TThreadManager& manager, const bool& ended) {
@@ -206,7 +220,7 @@ bool PrintReplaced(std::FILE* err, TThreadManager& manager, TResultPrinter& prin
     return allWell;
 }
 
-// The result log beside the program, as the desktop program writes it after each job.
+// The result log where the desktop program keeps it, written as it writes one after each job.
 void WriteLog(std::FILE* err, const TThreadManager& manager, uint32_t flags) {
     try {
         WriteLogReport(manager, flags, ResultLogPath);
@@ -260,6 +274,7 @@ int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
             // As grep does: each file that could not be searched, with the reason.
             const auto skipped = manager.SkippedFile(static_cast<int>(message.WParam));
             std::fprintf(err, "kwcli: %s: %s\n", skipped.Path.c_str(), skipped.Reason.c_str());
+            if (printer) printer->Skipped(skipped.Path, skipped.Reason);
         } else if (message.Msg == WM_JOB_END) {
             ended = true;
             jobAborted = message.LParam != 0;
@@ -293,8 +308,12 @@ int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
         ReportInputError(err, error.Message(), place, args);
         return ExitFailure;
     }
-    printer.emplace(out, args.Matches, args.Sort, manager.SubExprCount(),
-                    args.NullAfterPath ? '\0' : '\t');
+    if (args.Json) {
+        printer.emplace(out, args.Matches, args.Sort, MakeJsonFormat(manager.SubExprCount()));
+    } else {
+        printer.emplace(out, args.Matches, args.Sort, manager.SubExprCount(),
+                        args.NullAfterPath ? '\0' : '\t');
+    }
 
     bool aborted = false;
     {
@@ -302,6 +321,7 @@ int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
         aborted = DrainUntilEnd(port, manager, ended) || jobAborted;
     }
     const bool allReplaced = !args.Replace || PrintReplaced(err, manager, *printer);
+    printer->Summary(SummaryOf(manager, *printer, aborted));
     const bool written = printer->Finish();
     ReportSummary(err, manager, *printer, aborted);
     WriteLog(err, manager, args.Flags);

@@ -11,6 +11,10 @@
 #include "foundation/OptionsRecord.h"
 #include "foundation/Settings.h"
 
+#ifndef KW_VERSION
+#define KW_VERSION "0.0.0"
+#endif
+
 int main(int argc, char** argv) {
     using namespace kw;
     try {
@@ -19,12 +23,17 @@ int main(int argc, char** argv) {
             std::fputs(CliUsage().c_str(), stdout);
             return ExitFound;
         }
+        if (args.Version) {
+            std::fputs("kwcli (Seekwright) " KW_VERSION "\n", stdout);
+            return ExitFound;
+        }
         if (HasFlag(args.Flags, ofWholeWord) && HasFlag(args.Flags, ofRegExpr)) {
             // The whole-word rule belongs to plain text; an expression says it with \b.
             std::fputs("kwcli: -w has no effect with -e (use \\b in the expression)\n", stderr);
         }
-        // The language file of the program folder words the messages; the options
-        // file, histories and filters are not read: the arguments are the whole job.
+        // The language file words the messages and the result log is written, both
+        // where kw keeps them (foundation/SettingsPlaces.h); the options file,
+        // histories and filters are not read: the arguments are the whole job.
         InitSettings();
         const int status = RunCliJob(args, stdout, stderr);
         DoneSettings();
