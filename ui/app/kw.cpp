@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QIcon>
 #include <QMessageBox>
 #include <exception>
 #include <memory>
@@ -18,6 +19,9 @@
 
 #ifndef KW_VERSION
 #define KW_VERSION "0.0.0"
+#endif
+#ifndef KW_APP_ID
+#define KW_APP_ID "io.github.seekwright.Seekwright"
 #endif
 #ifndef KW_BUILD_NUMBER
 #define KW_BUILD_NUMBER "0"
@@ -39,6 +43,10 @@ int main(int argc, char* argv[]) {
         QApplication app(argc, argv);
         QApplication::setApplicationName("Seekwright");
         QApplication::setApplicationVersion(KW_VERSION "." KW_BUILD_NUMBER);
+        // The installed menu entry's name and icon, so the desktop shows the window under
+        // them; a portable copy finds no icon in the theme and keeps the default.
+        QGuiApplication::setDesktopFileName(KW_APP_ID);
+        QApplication::setWindowIcon(QIcon::fromTheme(KW_APP_ID));
         TQtMessageBoxes boxes;
         TMessageBoxesInstalled installed(boxes);
         try {

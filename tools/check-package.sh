@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Checks the Debian package on this machine (as root): installs it with dpkg -i, starts
+# kw from /usr/bin/ under a virtual X server with openbox as two normal users (made if
+# missing), checks that each user's settings land in their own XDG folders, that kw read
+# the installed language file and library, and that the users' files stay apart; runs
+# lintian on the package; removes it with dpkg -r and checks that none of its files is
+# left. Screenshots of each user's window go to the folder given by SHOTS (if set).
+#   tools/check-package.sh [PACKAGE.deb]        (default: the newest in build-deb/)
+# Needs: lintian, xvfb-run, openbox, xdotool, strace, xwd and convert.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+deb=${1:-$(ls -t "$root"/build-deb/seekwright_*.deb 2>/dev/null | head -1)}
+[[ -f $deb ]] || { echo "no package: run tools/build-deb.sh first" >&2; exit 2; }
+deb=$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")
+[[ $(id -u) -eq 0 ]] || { echo "check-package.sh installs a package: run it as root" >&2; exit 2; }
+for tool in lintian xvfb-run openbox xdotool strace xwd convert; do
+    command -v "$tool" >/dev/null || { echo "check-package.sh needs $tool" >&2; exit 2; }
+done
+shots=${SHOTS:-}
+failed=0
+fail() {
+    echo "FAIL: $*" >&2
+    failed=1
+}
+
+echo "== lintian"
+lintian --info "$deb" || true
+lintian "$deb" >/dev/null 2>&1 || true
+if lintian "$deb" | grep -q '^E:'; then fail "lintian reports errors"; fi
+
+echo "== dpkg -i"
+dpkg -i "$deb"
+mapfile -t owned < <(dpkg -L seekwright)
+
+# kw as `user` under a virtual X server: started from /usr/bin, its window found, a
+# search text typed, then closed through the window manager so it saves its session.
+run_kw() {
+    local user=$1 text=$2 shot=$3
+    local home
+    home=$(getent passwd "$user" | cut -d: -f6)
+    local script=$home/kw-session.sh
+    cat >"$script" <<SESSION
+set -eu
+openbox >/dev/null 2>&1 &
+sleep 1
+strace -f -e trace=openat -o "$home/kw.strace" /usr/bin/kw &
+win=\$(xdotool search --sync --onlyvisible --name '^Seekwright' | head -1)
+sleep 2
+xdotool windowactivate --sync "\$win" 2>/dev/null || true
+xdotool type --delay 20 "$text"
+sleep 1
+xwd -root -silent | convert xwd:- "$home/kw.png"
+xdotool key --window "\$win" alt+F4
+wait %2 || true
+SESSION
+    chown "$user:" "$script"
+    runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin USER="$user" LANG=C.UTF-8 \
+        xvfb-run -a -s "-screen 0 1280x800x24" bash "$script"
+    [[ -n $shot ]] && cp "$home/kw.png" "$shot"
+    rm -f "$script"
+}
+
+check_user() {
+    local user=$1 text=$2
+    id "$user" >/dev/null 2>&1 || useradd -m -s /bin/bash "$user"
+    local home
+    home=$(getent passwd "$user" | cut -d: -f6)
+    rm -rf "$home/.config/seekwright" "$home/.local/state/seekwright"
+    echo "== kw as $user"
+    run_kw "$user" "$text" "${shots:+$shots/kw-$user.png}"
+    local ini=$home/.config/seekwright/kw.ini
+    [[ -f $ini ]] || fail "$user: no $ini"
+    [[ -f $home/.config/seekwright/kw.dat ]] || fail "$user: no kw.dat"
+    [[ $(stat -c %U "$ini") == "$user" ]] || fail "$user: $ini belongs to $(stat -c %U "$ini")"
+    [[ $(stat -c %a "$home/.config/seekwright") == 700 ]] || fail "$user: settings folder not private"
+    [[ -d $home/.local/state/seekwright ]] || fail "$user: no state folder"
+    grep -q "($text)" "$ini" || fail "$user: the search text is not in the history of $ini"
+    grep -q 'openat(.*"/usr/share/seekwright/lang/langeng.ini".* = [0-9]' "$home/kw.strace" ||
+        fail "$user: the installed language file was not read"
+    grep -q 'openat(.*/seekwright/libZqRes.so".* = [0-9]' "$home/kw.strace" ||
+        fail "$user: the installed resource library was not loaded"
+    grep -o 'openat([^"]*"/usr/[^"]*seekwright[^"]*"' "$home/kw.strace" | sort -u | sed 's/^/  read: /' | sed 's/openat([^"]*//'
+    echo "  $ini:"
+    sed 's/^/    /' "$ini"
+}
+
+check_user kwtest1 first-user-search
+check_user kwtest2 second-user-search
+h1=$(getent passwd kwtest1 | cut -d: -f6)
+h2=$(getent passwd kwtest2 | cut -d: -f6)
+if grep -q second-user-search "$h1/.config/seekwright/kw.ini" ||
+    grep -q first-user-search "$h2/.config/seekwright/kw.ini"; then
+    fail "the two users' settings are mixed"
+fi
+for file in kw.ini kw.dat Backup.lst KWResult.Txt; do
+    [[ -e /usr/bin/$file ]] && fail "/usr/bin/$file was written"
+done
+
+echo "== dpkg -r"
+dpkg -r seekwright
+for path in "${owned[@]}"; do
+    [[ -f $path || -L $path ]] && fail "left behind: $path"
+done
+for dir in /usr/share/seekwright /usr/share/doc/seekwright; do
+    [[ -e $dir ]] && fail "left behind: $dir"
+done
+compgen -G "/usr/lib/*/seekwright" >/dev/null && fail "left behind: the library folder"
+((failed == 0)) && echo "package checks passed"
+exit "$failed"
