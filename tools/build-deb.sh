@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package: a release build configured for /usr in build-deb/ (or the
-# folder given), installed into CPack's staging folder and packed by `cpack -G DEB`.
+# Builds the Debian package: an optimised build (-O2 as the tests' build, with Debian's
+# hardening flags; CPack strips it) configured for /usr in build-deb/ (or the folder
+# given), installed into CPack's staging folder and packed by `cpack -G DEB`.
 # Leaves build-deb/seekwright_<version>-1_<arch>.deb and prints its name.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,7 +11,7 @@ bash "$root/tools/setup.sh" "$root/tools/packages-deb.txt"
 # Debian's hardening flags (stack protector, fortified functions, read-only relocations).
 CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
 LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-    cmake -S "$root" -B "$dir" -G Ninja -DKW_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
+    cmake -S "$root" -B "$dir" -G Ninja -DKW_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_INSTALL_PREFIX=/usr -DKW_BUILD_TESTS=OFF
 cmake --build "$dir" --parallel "$(nproc)"
 (cd "$dir" && cpack -G DEB)
