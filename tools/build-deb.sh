@@ -8,11 +8,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build-deb}
 bash "$root/tools/setup.sh"
 bash "$root/tools/setup.sh" "$root/tools/packages-deb.txt"
-# Debian's hardening flags (stack protector, fortified functions, read-only relocations).
-CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-    cmake -S "$root" -B "$dir" -G Ninja -DKW_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_INSTALL_PREFIX=/usr -DKW_BUILD_TESTS=OFF
+# Debian's flags with every hardening feature: stack protector, fortified functions,
+# read-only relocations bound at start.
+cd "$root"
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+cmake -S "$root" -B "$dir" -G Ninja -DKW_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_INSTALL_PREFIX=/usr -DKW_BUILD_TESTS=OFF \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags"
 cmake --build "$dir" --parallel "$(nproc)"
 (cd "$dir" && cpack -G DEB)
 ls "$dir"/seekwright_*.deb
