@@ -31,6 +31,8 @@ if lintian "$deb" | grep -q '^E:'; then fail "lintian reports errors"; fi
 echo "== dpkg -i"
 dpkg -i "$deb"
 mapfile -t owned < <(dpkg -L seekwright)
+# Whatever fails below, the package goes again.
+trap 'dpkg-query -W seekwright >/dev/null 2>&1 && dpkg -r seekwright >/dev/null' EXIT
 
 # kw as `user` under a virtual X server: started from /usr/bin, its window found, a
 # search text typed, then closed through the window manager so it saves its session.
@@ -39,24 +41,26 @@ run_kw() {
     local home
     home=$(getent passwd "$user" | cut -d: -f6)
     local script=$home/kw-session.sh
+    # Keys go through the X server to the focused window, so openbox sees Alt+F4 and
+    # asks the window to close as a user's click would.
     cat >"$script" <<SESSION
-set -eu
 openbox >/dev/null 2>&1 &
-sleep 1
+sleep 2
 strace -f -e trace=openat -o "$home/kw.strace" /usr/bin/kw &
+kw=\$!
 win=\$(xdotool search --sync --onlyvisible --name '^Seekwright' | head -1)
 sleep 2
-xdotool windowactivate --sync "\$win" 2>/dev/null || true
+xdotool windowactivate --sync "\$win"
 xdotool type --delay 20 "$text"
 sleep 1
 xwd -root -silent | convert xwd:- "$home/kw.png"
-xdotool key --window "\$win" alt+F4
-wait %2 || true
+xdotool key alt+F4
+wait "\$kw"
 SESSION
     chown "$user:" "$script"
     runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin USER="$user" LANG=C.UTF-8 \
-        xvfb-run -a -s "-screen 0 1280x800x24" bash "$script"
-    [[ -n $shot ]] && cp "$home/kw.png" "$shot"
+        xvfb-run -a -s "-screen 0 1280x800x24" bash "$script" || fail "$user: the session failed"
+    if [[ -n $shot ]]; then cp "$home/kw.png" "$shot"; fi
     rm -f "$script"
 }
 
@@ -79,9 +83,11 @@ check_user() {
         fail "$user: the installed language file was not read"
     grep -q 'openat(.*/seekwright/libZqRes.so".* = [0-9]' "$home/kw.strace" ||
         fail "$user: the installed resource library was not loaded"
-    grep -o 'openat([^"]*"/usr/[^"]*seekwright[^"]*"' "$home/kw.strace" | sort -u | sed 's/^/  read: /' | sed 's/openat([^"]*//'
+    grep -o '"/usr/[^"]*seekwright[^"]*", O_RDONLY[^)]*) = [0-9]*' "$home/kw.strace" |
+        cut -d'"' -f2 | sort -u | sed 's/^/  read: /' || true
     echo "  $ini:"
     sed 's/^/    /' "$ini"
+    rm -f "$home/kw.strace" "$home/kw.png"
 }
 
 check_user kwtest1 first-user-search
@@ -93,17 +99,17 @@ if grep -q second-user-search "$h1/.config/seekwright/kw.ini" ||
     fail "the two users' settings are mixed"
 fi
 for file in kw.ini kw.dat Backup.lst KWResult.Txt; do
-    [[ -e /usr/bin/$file ]] && fail "/usr/bin/$file was written"
+    if [[ -e /usr/bin/$file ]]; then fail "/usr/bin/$file was written"; fi
 done
 
 echo "== dpkg -r"
 dpkg -r seekwright
 for path in "${owned[@]}"; do
-    [[ -f $path || -L $path ]] && fail "left behind: $path"
+    if [[ -f $path || -L $path ]]; then fail "left behind: $path"; fi
 done
-for dir in /usr/share/seekwright /usr/share/doc/seekwright; do
-    [[ -e $dir ]] && fail "left behind: $dir"
+for dir in /usr/share/seekwright /usr/share/doc/seekwright /usr/lib/*/seekwright; do
+    if [[ -e $dir ]]; then fail "left behind: $dir"; fi
 done
-compgen -G "/usr/lib/*/seekwright" >/dev/null && fail "left behind: the library folder"
-((failed == 0)) && echo "package checks passed"
+echo "$(( ${#owned[@]} )) paths of the package checked after dpkg -r"
+if ((failed == 0)); then echo "package checks passed"; fi
 exit "$failed"
