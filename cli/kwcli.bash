@@ -43,6 +43,7 @@ _kwcli() {
             return
             ;;
     esac
+    [[ $prev =~ ^-[cwer0]*j$ ]] && return  # a number of workers, bundled: -rj 4
     if [[ $prev =~ ^-[cwer0]*z$ ]]; then
         local done_kinds=""
         [[ $cur == *,* ]] && done_kinds=${cur%,*},
@@ -58,7 +59,7 @@ _kwcli() {
         elif ((!ended)) && [[ $word == "--" ]]; then
             ended=1
         elif ((!ended)) && [[ $word == -?* ]]; then
-            [[ $word =~ ^(-j|--jobs|--replace|--password-file|-[cwer0]*z)$ ]] && takes_value=1
+            [[ $word =~ ^(--jobs|--replace|--password-file|-[cwer0]*[jz])$ ]] && takes_value=1
         else
             position=$((position + 1))
         fi

@@ -45,6 +45,8 @@ check "zip,rar " kwcli -rz zip,r
 check "--read-only --replace " kwcli --re
 check " " kwcli --replace ""
 check " " kwcli -j ""
+check " " kwcli -rj ""
+check "docs/ " kwcli -rj 4 needle d
 check "src/ " kwcli needle s
 check "src/engine/ " kwcli -c needle src/e
 check "~docs/ " kwcli needle src ";" "~d"
