@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The installed layout end to end: `cmake --install` into a temporary prefix puts every
-# file where the desktop and the programs look for it and no portable marker; the
-# installed kwcli keeps its log in the user's XDG state folder and words its messages
-# from the installed language file.
+# file where the desktop and the programs look for it (kw, its menu entry and icons only
+# when the windows are built) and no portable marker; the installed kwcli keeps its log
+# in the user's XDG state folder and words its messages from the installed language file.
 #   install_test.sh BUILD_DIR APP_ID WITH_KW(ON|OFF)
 set -euo pipefail
 build=$1 app_id=$2 with_kw=$3
@@ -24,15 +24,16 @@ expected=(
     share/seekwright/help/index.html
     share/man/man1/kwcli.1.gz
     share/bash-completion/completions/kwcli
-    "share/applications/$app_id.desktop"
-    "share/metainfo/$app_id.metainfo.xml"
     share/doc/seekwright/copyright
 )
-for size in 16 22 24 32 48 64 128 256; do
-    expected+=("share/icons/hicolor/${size}x$size/apps/$app_id.png")
-done
 if [[ $with_kw == ON ]]; then
-    expected+=(bin/kw share/man/man1/kw.1.gz)
+    expected+=(bin/kw share/man/man1/kw.1.gz "share/applications/$app_id.desktop"
+        "share/metainfo/$app_id.metainfo.xml")
+    for size in 16 22 24 32 48 64 128 256; do
+        expected+=("share/icons/hicolor/${size}x$size/apps/$app_id.png")
+    done
+else
+    [[ ! -e $prefix/share/applications ]] || fail "a menu entry without kw"
 fi
 for file in "${expected[@]}"; do
     [[ -f $prefix/$file ]] || fail "not installed: $file"
