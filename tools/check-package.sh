@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Checks the Debian package on this machine (as root): installs it with dpkg -i, starts
-# kw from /usr/bin/ under a virtual X server with openbox as two normal users (made if
-# missing), checks that each user's settings land in their own XDG folders, that kw read
-# the installed language file and library, and that the users' files stay apart; runs
+# kw from /usr/bin/ under a virtual X server with openbox as two normal users (made for
+# the check and removed again with their homes), checks that each user's settings land
+# in their own XDG folders, that kw read the installed language file and library and the
+# help pages are where it looks for them, and that the users' files stay apart; runs
 # lintian on the package; removes it with dpkg -r and checks that none of its files is
-# left. Screenshots of each user's window go to the folder given by SHOTS (if set).
+# left. With SHOTS set, screenshots of each user's window and of the menu entry with its
+# 48-pixel icon (shown by rofi, when installed) go to that folder.
 #   tools/check-package.sh [PACKAGE.deb]        (default: the newest in build-deb/)
 # Needs: lintian, xvfb-run, openbox, xdotool, strace, xwd and convert.
 set -euo pipefail
@@ -31,8 +33,14 @@ if lintian "$deb" | grep -q '^E:'; then fail "lintian reports errors"; fi
 echo "== dpkg -i"
 dpkg -i "$deb"
 mapfile -t owned < <(dpkg -L seekwright)
-# Whatever fails below, the package goes again.
-trap 'dpkg-query -W seekwright >/dev/null 2>&1 && dpkg -r seekwright >/dev/null' EXIT
+# Whatever fails below, the package and the users made for the check go again.
+made_users=()
+clean_up() {
+    if dpkg-query -W seekwright >/dev/null 2>&1; then dpkg -r seekwright >/dev/null; fi
+    local user
+    for user in "${made_users[@]}"; do userdel -r "$user" 2>/dev/null || true; done
+}
+trap clean_up EXIT
 
 # kw as `user` under a virtual X server: started from /usr/bin, its window found, a
 # search text typed, then closed through the window manager so it saves its session.
@@ -66,7 +74,10 @@ SESSION
 
 check_user() {
     local user=$1 text=$2
-    id "$user" >/dev/null 2>&1 || useradd -m -s /bin/bash "$user"
+    if ! id "$user" >/dev/null 2>&1; then
+        useradd -m -s /bin/bash "$user"
+        made_users+=("$user")
+    fi
     local home
     home=$(getent passwd "$user" | cut -d: -f6)
     rm -rf "$home/.config/seekwright" "$home/.local/state/seekwright"
@@ -85,6 +96,9 @@ check_user() {
         fail "$user: the installed resource library was not loaded"
     grep -o '"/usr/[^"]*seekwright[^"]*", O_RDONLY[^)]*) = [0-9]*' "$home/kw.strace" |
         cut -d'"' -f2 | sort -u | sed 's/^/  read: /' || true
+    [[ -f /usr/share/seekwright/help/index.html ]] || fail "no help pages in /usr/share/seekwright/help/"
+    echo "  files of $user:"
+    (cd "$home" && find .config/seekwright .local/state/seekwright -printf '    %M %u %p\n' | sort -k3)
     echo "  $ini:"
     sed 's/^/    /' "$ini"
     rm -f "$home/kw.strace" "$home/kw.png"
@@ -102,14 +116,42 @@ for file in kw.ini kw.dat Backup.lst KWResult.Txt; do
     if [[ -e /usr/bin/$file ]]; then fail "/usr/bin/$file was written"; fi
 done
 
+# The menu entry as a launcher shows it to `user`: rofi's application list, filtered to
+# Seekwright, with icons 48 pixels high (the hicolor 48x48 icon).
+menu_shot() {
+    local user=$1 shot=$2
+    local home
+    home=$(getent passwd "$user" | cut -d: -f6)
+    local script=$home/menu-session.sh
+    cat >"$script" <<SESSION
+openbox >/dev/null 2>&1 &
+sleep 2
+rofi -show drun -show-icons -filter Seekwright -theme-str 'element-icon { size: 48px; }' &
+sleep 3
+xwd -root -silent | convert xwd:- "$home/menu.png"
+kill \$!
+SESSION
+    chown "$user:" "$script"
+    runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin USER="$user" LANG=C.UTF-8 \
+        xvfb-run -a -s "-screen 0 800x600x24" bash "$script" || fail "$user: the menu session failed"
+    cp "$home/menu.png" "$shot"
+    rm -f "$script" "$home/menu.png"
+}
+if [[ -n $shots ]] && command -v rofi >/dev/null; then
+    echo "== the menu entry"
+    menu_shot kwtest1 "$shots/menu-entry.png"
+fi
+
 echo "== dpkg -r"
 dpkg -r seekwright
+left=()
 for path in "${owned[@]}"; do
-    if [[ -f $path || -L $path ]]; then fail "left behind: $path"; fi
+    if [[ -f $path || -L $path ]]; then left+=("$path"); fi
 done
 for dir in /usr/share/seekwright /usr/share/doc/seekwright /usr/lib/*/seekwright; do
-    if [[ -e $dir ]]; then fail "left behind: $dir"; fi
+    if [[ -e $dir ]]; then left+=("$dir"); fi
 done
-echo "$(( ${#owned[@]} )) paths of the package checked after dpkg -r"
+echo "${#owned[@]} paths of the package checked after dpkg -r; left behind: ${#left[@]}"
+for path in "${left[@]}"; do fail "left behind: $path"; done
 if ((failed == 0)); then echo "package checks passed"; fi
 exit "$failed"
