@@ -126,16 +126,19 @@ menu_shot() {
     cat >"$script" <<SESSION
 openbox >/dev/null 2>&1 &
 sleep 2
-rofi -show drun -show-icons -filter Seekwright -theme-str 'element-icon { size: 48px; }' &
-sleep 3
-xwd -root -silent | convert xwd:- "$home/menu.png"
+strace -f -e trace=openat -o "$home/menu.strace" rofi -show drun -show-icons -filter Seekwright \
+    -theme-str 'window { width: 560px; } listview { lines: 3; } element-icon { size: 48px; }' 2>/dev/null &
+sleep 5
+xwd -root -silent | convert xwd:- -crop 560x192+120+204 +repage "$home/menu.png"
 kill \$!
 SESSION
     chown "$user:" "$script"
     runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin USER="$user" LANG=C.UTF-8 \
         xvfb-run -a -s "-screen 0 800x600x24" bash "$script" || fail "$user: the menu session failed"
+    grep -o '"/usr/share/icons/[^"]*Seekwright[^"]*"' "$home/menu.strace" | sort -u |
+        sed 's/^/  the menu read: /' || fail "the menu did not read the icon"
     cp "$home/menu.png" "$shot"
-    rm -f "$script" "$home/menu.png"
+    rm -f "$script" "$home/menu.png" "$home/menu.strace"
 }
 if [[ -n $shots ]] && command -v rofi >/dev/null; then
     echo "== the menu entry"
