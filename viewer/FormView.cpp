@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -84,9 +85,9 @@ TFormView::TFormView(TThreadManager& controller, const TViewerRows& rows, int in
     foundTree_ = std::make_unique<TFoundTree>(*TreeView1);
     ReadViewerSettings();
     ComboBox_LinesAround->setCurrentIndex(LinesAround_);
-    UpdateHints();
     RowBatch.reserve(16);
     TreeThread = std::make_unique<TThreadTree>(*this, InitialRow);
+    Translate();
     resize(900, 600);
 }
 
@@ -111,8 +112,6 @@ void TFormView::CreateControls() {
     ComboBox_LinesAround = new QComboBox(ToolBarMain);
     ComboBox_LinesAround->setEditable(true);
     for (int i = 0; i <= 9; ++i) ComboBox_LinesAround->addItem(QString::number(i));
-    ComboBox_LinesAround->setToolTip(LangQ(278));
-    ComboBox_LinesAround->setStatusTip(LangQ(278));
     ComboBox_LinesAround->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ToolBarMain->addWidget(ComboBox_LinesAround);
 
@@ -126,7 +125,6 @@ void TFormView::CreateControls() {
     edit.Gutter().SetRightOffset(4);
     edit.Gutter().SetWidth(58);
     edit.Gutter().SetVisible(true);
-    edit.SetScrollInfoFmt(LangQ(277));
     edit.OnCaretChange = [this](TZqCustomEdit&) { UpdateCaretPanel(); };
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
@@ -153,12 +151,10 @@ void TFormView::CreateControls() {
 QWidget* TFormView::CreateListPanel() {
     Panel1 = new QWidget(this);
     auto* header = new QWidget(Panel1);
-    Panel_List = new QLabel(" " + LangQ(250), header);
+    Panel_List = new QLabel(header);
     TB_CloseList = new QToolButton(header);
     TB_CloseList->setAutoRaise(true);
     TB_CloseList->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    TB_CloseList->setToolTip(LangQ(261));
-    TB_CloseList->setStatusTip(LangQ(261));
     TB_CloseList->setFocusPolicy(Qt::NoFocus);
     connect(TB_CloseList, &QToolButton::clicked, this, [this] { Action(acToggleList)->trigger(); });
     auto* headerLayout = new QHBoxLayout(header);
@@ -195,8 +191,7 @@ void TFormView::CreateActions() {
         auto* action = new QAction(this);
         action->setCheckable(row.Checkable);
         action->setIcon(MaskedPicture(library.get(), row.Picture));
-        action->setText(LangQ(row.Hint));
-        action->setData(row.Hint);
+        action->setData(row.Hint);  // its caption, and its hint while not checked
         const int tag = row.Tag;
         connect(action, &QAction::triggered, this, [this, tag] { RunAction(tag); });
         actions_[tag] = action;
@@ -223,10 +218,35 @@ void TFormView::CreateStatusBar() {
         StatusBar1->addPermanentWidget(label, panel == 0 ? 1 : 0);
     }
     // The two indicators: their label shows normally when on and greyed when off.
-    panels_[2]->setText(LangQ(251));
-    panels_[3]->setText(LangQ(252));
     panels_[2]->setEnabled(false);
     panels_[3]->setEnabled(false);
+}
+
+void TFormView::Translate() {
+    for (const auto& [tag, action] : actions_) action->setText(LangQ(action->data().toInt()));
+    UpdateHints();
+    ComboBox_LinesAround->setToolTip(LangQ(278));
+    ComboBox_LinesAround->setStatusTip(LangQ(278));
+    ZqCustomEditSrc->SetScrollInfoFmt(LangQ(277));
+    Panel_List->setText(" " + LangQ(250));
+    TB_CloseList->setToolTip(LangQ(261));
+    TB_CloseList->setStatusTip(LangQ(261));
+    foundTree_->Retranslate();
+    UpdateTreeHint();
+    panels_[0]->clear();  // a hint of the old language
+    panels_[2]->setText(LangQ(251));
+    panels_[3]->setText(LangQ(252));
+    if (const TMatchList* result = Controller.GetResult(CurrentResult_)) {
+        SetCaption(*result);
+        UpdateCountPanel(*result);
+        UpdateCaretPanel();
+    }
+}
+
+void TFormView::changeEvent(QEvent* event) {
+    // Qt may send its own before the window is complete.
+    if (event->type() == QEvent::LanguageChange && TreeThread) Translate();
+    QDialog::changeEvent(event);
 }
 
 QAction* TFormView::Action(int tag) const {

@@ -105,6 +105,8 @@ class TFormView : public QDialog {
   protected:
     bool event(QEvent* event) override;
     void customEvent(QEvent* event) override;
+    // A language change while the viewer is open gives it the new texts at once.
+    void changeEvent(QEvent* event) override;
 
   private:
     // Creation (FormView.cpp)
@@ -114,6 +116,8 @@ class TFormView : public QDialog {
     void CreateStatusBar();
     void ReadViewerSettings();
     void ApplyPalette();
+    // Every caption, hint and status text from the current language file.
+    void Translate();
     // Tree (FormViewTree.cpp)
     void TreeMessage(uint32_t message, int64_t wParam);
     void FlushRows();
@@ -125,6 +129,7 @@ class TFormView : public QDialog {
     void SetCaption(const TMatchList& result);
     void LoadText(const TMatchList& result, int mode);
     void FinishShow(const TMatchList& result);
+    void UpdateCountPanel(const TMatchList& result);
     void GotoMatch(int step);
     void UpdateCaretPanel();
     std::string ExtractMember(const std::string& member, int arcIndex);
@@ -139,6 +144,7 @@ class TFormView : public QDialog {
     void EditColors();
     void LinesAroundChanged();
     void UpdateHints();
+    void UpdateTreeHint();
 
     TThreadManager& Controller;
     const TViewerRows& Rows;
@@ -155,6 +161,7 @@ class TFormView : public QDialog {
     std::unique_ptr<TThreadTree> TreeThread;
     TMemberUnpacker Unpacker;  // the viewer's own, so the search's open archive stays open
     qint64 shownIconKey_ = -1;
+    bool rowsReported_ = false;  // the tree's hint counts them from the first batch on
 
     QToolBar* ToolBarMain = nullptr;
     QComboBox* ComboBox_LinesAround = nullptr;

@@ -118,11 +118,15 @@ void TFormView::LoadText(const TMatchList& result, int mode) {
 
 void TFormView::FinishShow(const TMatchList& result) {
     GotoMatch(0);
-    panels_[4]->setText(
-        Q(LangTextFmt(265, {int64_t{result.MatchCount()}, int64_t{result.MatchedLines()}})));
+    UpdateCountPanel(result);
     panels_[2]->setEnabled(result.Status == rsReplaced);
     panels_[3]->setEnabled(result.HasBackup);
     Action(acRestore)->setEnabled(result.HasBackup);
+}
+
+void TFormView::UpdateCountPanel(const TMatchList& result) {
+    panels_[4]->setText(
+        Q(LangTextFmt(265, {int64_t{result.MatchCount()}, int64_t{result.MatchedLines()}})));
 }
 
 void TFormView::GotoMatch(int step) {

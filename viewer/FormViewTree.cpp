@@ -30,12 +30,19 @@ void TFormView::TreeMessage(uint32_t message, int64_t wParam) {
             break;
         case WM_TREE_FLUSH:
             FlushRows();
-            TreeView1->setToolTip(
-                QString::fromStdString(LangTextFmt(264, {int64_t{TreeThread->RowCount()}})));
+            rowsReported_ = true;
+            UpdateTreeHint();
             break;
         default:
             break;
     }
+}
+
+// The hint counts the rows reported so far; it shows once the first batch is in.
+void TFormView::UpdateTreeHint() {
+    if (!rowsReported_) return;
+    TreeView1->setToolTip(
+        QString::fromStdString(LangTextFmt(264, {int64_t{TreeThread->RowCount()}})));
 }
 
 void TFormView::FlushRows() {

@@ -58,6 +58,10 @@ QTreeWidgetItem* TFoundTree::Root() {
     return root_;
 }
 
+void TFoundTree::Retranslate() {
+    if (root_ != nullptr) root_->setText(0, Q(LangText(250)));
+}
+
 // Siblings stay sorted as they are added, so the tree never needs sorting as a whole.
 QTreeWidgetItem* TFoundTree::Insert(QTreeWidgetItem* parent, int data, const QString& text,
                                     const QIcon& icon) {

@@ -43,6 +43,8 @@ class TFoundTree {
     QTreeWidgetItem* Add(const TFoundFile& file);
     // The root node, created on first use.
     QTreeWidgetItem* Root();
+    // The root node's caption again from the language file (the other nodes are names).
+    void Retranslate();
 
     // The node's data value (see above).
     static int DataOf(const QTreeWidgetItem* node);
