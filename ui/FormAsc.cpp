@@ -3,6 +3,7 @@
 
 #include "ui/FormAsc.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -31,7 +32,6 @@ QString HexDigits(int code) {
 
 TASCForm::TASCForm(const TResourceLibrary* library, QWidget* owner)
     : QDialog(owner, Qt::Tool), library_(library) {
-    setWindowTitle(LangQText(64));
     CreateGrid();
     LabelASCInfo = new QLabel(this);
     LabelASCInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -43,7 +43,21 @@ TASCForm::TASCForm(const TResourceLibrary* library, QWidget* owner)
     setTabOrder(ASCGrid, Btn_Insert);
     setTabOrder(Btn_Insert, Btn_Html);
     setTabOrder(Btn_Html, Button3);
+    Translate();
     SelectCode(0);
+}
+
+void TASCForm::Translate() {
+    setWindowTitle(LangQText(64));
+    LabelHex->setText(LangQText(28));
+    Btn_Insert->setText(LangQText(26));
+    Btn_Html->setText(LangQText(76));
+    Button3->setText(LangQText(27));
+}
+
+void TASCForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && Button3 != nullptr) Translate();
+    QDialog::changeEvent(event);
 }
 
 void TASCForm::CreateGrid() {
@@ -106,18 +120,18 @@ void TASCForm::CreateGrid() {
 
 QWidget* TASCForm::CreateSidePanel() {
     auto* panel = new QWidget(this);
-    LabelHex = new QLabel(LangQText(28), panel);
+    LabelHex = new QLabel(panel);
     EditHex = new QLineEdit(panel);
     EditHex->setReadOnly(true);
     EditHex->setFocusPolicy(Qt::NoFocus);
     EditHex->setAlignment(Qt::AlignCenter);
     EditHex->setFixedWidth(EditHex->fontMetrics().horizontalAdvance("WWW") + 12);
-    Btn_Insert = new QPushButton(LangQText(26), panel);
+    Btn_Insert = new QPushButton(panel);
     Btn_Insert->setDefault(true);  // Enter in the grid inserts
     Btn_Insert->setProperty("HelpContext", 6301);
-    Btn_Html = new QPushButton(LangQText(76), panel);
+    Btn_Html = new QPushButton(panel);
     Btn_Html->setProperty("HelpContext", 6302);
-    Button3 = new QPushButton(LangQText(27), panel);
+    Button3 = new QPushButton(panel);
     Button3->setAutoDefault(false);
     Button3->setProperty("HelpContext", 6303);
     connect(Btn_Insert, &QPushButton::clicked, this, [this] { InsertClick(); });

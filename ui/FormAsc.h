@@ -43,8 +43,15 @@ class TASCForm : public QDialog {
     QPushButton* HtmlButton() const { return Btn_Html; }
     QPushButton* CloseButton() const { return Button3; }
 
+  protected:
+    // A language change while the table is open gives it the new captions at once.
+    void changeEvent(QEvent* event) override;
+
   private:
     void CreateGrid();
+    // The title and the captions from the current language file (the codes' names come
+    // from the resource library).
+    void Translate();
     QWidget* CreateSidePanel();
     void CellSelected(int row, int column);
 

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFontDialog>
 #include <QLabel>
 #include <QMenu>
@@ -47,8 +48,8 @@ int CharacterCount(QStringView text) {
 
 }  // namespace
 
-TFormEditor::TFormEditor(bool searchMode, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(LangQText(searchMode ? 104 : 105));
+TFormEditor::TFormEditor(bool searchMode, QWidget* parent)
+    : QDialog(parent), searchMode_(searchMode) {
     ResourceLibrary = LoadResourceLibrary();
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
@@ -81,7 +82,7 @@ TFormEditor::TFormEditor(bool searchMode, QWidget* parent) : QDialog(parent) {
     connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { UpdateStatus(); });
     resize(514, 275);
     RestoreDialogSize(this, SectionEditor);
-    UpdateStatus();
+    Translate();
     Memo1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -98,14 +99,32 @@ TFormEditor::~TFormEditor() {
 }
 
 QAction* TFormEditor::AddToolAction(int tag, int hint, int picture, const QKeySequence& key) {
-    auto* action =
-        new QAction(LibraryPicture(ResourceLibrary.get(), picture), LangQText(hint), this);
+    auto* action = new QAction(LibraryPicture(ResourceLibrary.get(), picture), QString(), this);
     action->setData(tag);
+    action->setProperty("HintText", hint);  // caption and hint, set by Translate
     action->setShortcut(key);
-    action->setStatusTip(LangQText(hint));
-    action->setToolTip(LangQText(hint) + " (" + key.toString(QKeySequence::NativeText) + ")");
     ToolBar1->addAction(action);
     return action;
+}
+
+void TFormEditor::Translate() {
+    setWindowTitle(LangQText(searchMode_ ? 104 : 105));
+    for (QAction* action : ToolBar1->actions()) {
+        const int hint = action->property("HintText").toInt();
+        if (hint == 0) continue;
+        action->setText(LangQText(hint));
+        action->setStatusTip(LangQText(hint));
+        action->setToolTip(LangQText(hint) + " (" +
+                           action->shortcut().toString(QKeySequence::NativeText) + ")");
+    }
+    StatusBar1->clearMessage();  // a hint of the old language
+    UpdateStatus();
+}
+
+void TFormEditor::changeEvent(QEvent* event) {
+    // Qt may send its own before the editor is complete.
+    if (event->type() == QEvent::LanguageChange && asciiForm_ != nullptr) Translate();
+    QDialog::changeEvent(event);
 }
 
 void TFormEditor::CreateToolBar(bool searchMode) {

@@ -60,9 +60,16 @@ class TFormEditor : public QDialog {
 
     void reject() override;  // Escape and the title bar: asks first when modified
 
+  protected:
+    // A language change while the editor is open gives it the new texts at once.
+    void changeEvent(QEvent* event) override;
+
   private:
     void CreateToolBar(bool searchMode);
     QAction* AddToolAction(int tag, int hint, int picture, const QKeySequence& key);
+    // The title, the tool buttons' captions and hints and the status panels from the
+    // current language file.
+    void Translate();
     void BuildTemplateMenu();
     void ReadFontSettings();
     void WriteFontSettings();
@@ -70,6 +77,7 @@ class TFormEditor : public QDialog {
     void UpdateStatus();
 
     std::unique_ptr<TResourceLibrary> ResourceLibrary;
+    const bool searchMode_;
     TLineBreak lineBreak_ = PlatformLineBreak;
     TStoredColor fontColor_ = clWindowText;
 
