@@ -3,6 +3,7 @@
 #include "ui/FolderTree.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "foundation/TextIds.h"
 #include "ui/DialogSupport.h"
@@ -20,9 +22,9 @@
 namespace kw {
 
 TFolderTree::TFolderTree(QWidget* parent) : QWidget(parent), homePath_(QDir::homePath()) {
-    auto* title = new QLabel(LangQText(305), this);
-    rootButton_ = CreateRootButton(QStyle::SP_DriveHDIcon, TextFileSystemRoot);
-    homeButton_ = CreateRootButton(QStyle::SP_DirHomeIcon, TextHomeFolder);
+    title_ = new QLabel(this);
+    rootButton_ = CreateRootButton(QStyle::SP_DriveHDIcon);
+    homeButton_ = CreateRootButton(QStyle::SP_DirHomeIcon);
     connect(rootButton_, &QToolButton::clicked, this, [this] { ShowRoot(false); });
     connect(homeButton_, &QToolButton::clicked, this, [this] { ShowRoot(true); });
 
@@ -40,7 +42,7 @@ TFolderTree::TFolderTree(QWidget* parent) : QWidget(parent), homePath_(QDir::hom
     }
     ShellTreeView1->setHeaderHidden(true);
     ShellTreeView1->setUniformRowHeights(true);
-    title->setBuddy(ShellTreeView1);
+    title_->setBuddy(ShellTreeView1);
     connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { CurrentChanged(); });
     // Folders are listed and sorted in the background: the located one moves as the
@@ -56,7 +58,7 @@ TFolderTree::TFolderTree(QWidget* parent) : QWidget(parent), homePath_(QDir::hom
             [this] { located_.clear(); });
 
     auto* header = new QHBoxLayout;
-    header->addWidget(title, 1);
+    header->addWidget(title_, 1);
     header->addWidget(rootButton_);
     header->addWidget(homeButton_);
     auto* column = new QVBoxLayout(this);
@@ -64,13 +66,27 @@ TFolderTree::TFolderTree(QWidget* parent) : QWidget(parent), homePath_(QDir::hom
     column->setSpacing(2);
     column->addLayout(header);
     column->addWidget(ShellTreeView1, 1);
+    Translate();
 }
 
-QToolButton* TFolderTree::CreateRootButton(int picture, int hint) {
+void TFolderTree::Translate() {
+    title_->setText(LangQText(305));
+    const std::pair<QToolButton*, int> hints[] = {{rootButton_, TextFileSystemRoot},
+                                                  {homeButton_, TextHomeFolder}};
+    for (const auto& [button, hint] : hints) {
+        button->setToolTip(LangQText(hint));
+        button->setStatusTip(LangQText(hint));
+    }
+}
+
+void TFolderTree::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && ShellTreeView1 != nullptr) Translate();
+    QWidget::changeEvent(event);
+}
+
+QToolButton* TFolderTree::CreateRootButton(int picture) {
     auto* button = new QToolButton(this);
     button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(picture)));
-    button->setToolTip(LangQText(hint));
-    button->setStatusTip(LangQText(hint));
     button->setCheckable(true);
     button->setAutoRaise(true);
     return button;

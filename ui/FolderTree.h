@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QFileSystemModel;
+class QLabel;
 class QToolButton;
 class QTreeView;
 
@@ -38,9 +39,13 @@ class TFolderTree : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // A language change while the tree is shown gives it the new texts at once.
+    void changeEvent(QEvent* event) override;
 
   private:
-    QToolButton* CreateRootButton(int picture, int hint);
+    QToolButton* CreateRootButton(int picture);
+    // The title and the two buttons' hints from the current language file.
+    void Translate();
     void CurrentChanged();
     void HideHomeSiblings();
     void ScrollToLocated();
@@ -51,6 +56,7 @@ class TFolderTree : public QWidget {
     QString located_;  // the folder Locate chose, brought back into sight as the tree fills
     bool scrollQueued_ = false;
 
+    QLabel* title_ = nullptr;
     QToolButton* rootButton_ = nullptr;
     QToolButton* homeButton_ = nullptr;
     QTreeView* ShellTreeView1 = nullptr;

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -49,6 +50,17 @@ enum : int {
     tagReplace = 7
 };
 
+struct TButtonRow {
+    int Tag;
+    int Caption;
+    int HelpContext;
+};
+
+// In their order from the top; OK and Cancel sit at the bottom.
+constexpr TButtonRow ButtonRows[] = {{tagAdd, 301, 4700},    {tagReplace, 304, 4706},
+                                     {tagRemove, 302, 4701}, {tagRemoveAll, 303, 4702},
+                                     {tagOk, 402, 4703},     {tagCancel, 403, 4704}};
+
 // Kept while the program runs, as the user left it.
 bool sortAscending = true;
 
@@ -74,7 +86,6 @@ bool TFormFolder::SortAscending() {
 }
 
 TFormFolder::TFormFolder(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(LangQText(300));
     library_ = LoadResourceLibrary();
     statePictures_[0] = LibraryPicture(library_.get(), 151);
     statePictures_[1] = LibraryPicture(library_.get(), 152);
@@ -118,10 +129,10 @@ TFormFolder::TFormFolder(QWidget* parent) : QDialog(parent) {
     setTabOrder(folderTree_->HomeButton(), folderTree_->View());
     setTabOrder(folderTree_->View(), FolderList);
     setTabOrder(FolderList, buttons_[tagAdd]);
+    Translate();
     resize(700, 460);
     RestoreDialogSize(this, SectionFolderEditor);
     UpdateSortIndicator();
-    UpdateCounts();
 }
 
 TFormFolder::~TFormFolder() {
@@ -139,7 +150,8 @@ TFormFolder::~TFormFolder() {
 // ---- Building
 
 QWidget* TFormFolder::CreateEntryGroup() {
-    auto* group = new QGroupBox(LangQText(307), this);
+    auto* group = new QGroupBox(this);
+    entryGroup_ = group;
     ComboBoxFolders = new QComboBox(group);
     ComboBoxFolders->setObjectName("ComboBoxFolders");
     ComboBoxFolders->setEditable(true);
@@ -150,11 +162,9 @@ QWidget* TFormFolder::CreateEntryGroup() {
     ComboBoxFolders->lineEdit()->installEventFilter(this);
     SpeedButton_Locate = new QToolButton(group);
     SpeedButton_Locate->setIcon(LibraryPicture(library_.get(), 107));
-    SpeedButton_Locate->setToolTip(LangQText(315));
-    SpeedButton_Locate->setStatusTip(LangQText(315));
     SpeedButton_Locate->setAutoRaise(true);
     SpeedButton_Locate->setProperty("HelpContext", 4708);
-    CheckBox_Exclude = new QCheckBox(LangQText(308), group);
+    CheckBox_Exclude = new QCheckBox(group);
     connect(SpeedButton_Locate, &QToolButton::clicked, this, [this] { Locate(); });
 
     auto* grid = new QGridLayout(group);
@@ -169,7 +179,6 @@ QWidget* TFormFolder::CreateListPanel() {
     FolderList = new QTreeWidget(this);
     FolderList->setObjectName("FolderList");
     FolderList->setColumnCount(1);
-    FolderList->setHeaderLabels({LangQText(306)});
     FolderList->setRootIsDecorated(false);
     FolderList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FolderList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -192,14 +201,8 @@ QWidget* TFormFolder::CreateButtonPanel() {
     auto* panel = new QWidget(this);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(8, 6, 0, 0);
-    const struct {
-        int Tag;
-        int Caption;
-        int HelpContext;
-    } buttons[] = {{tagAdd, 301, 4700},       {tagReplace, 304, 4706}, {tagRemove, 302, 4701},
-                   {tagRemoveAll, 303, 4702}, {tagOk, 402, 4703},      {tagCancel, 403, 4704}};
-    for (const auto& b : buttons) {
-        auto* button = new QPushButton(LangQText(b.Caption), panel);
+    for (const TButtonRow& b : ButtonRows) {
+        auto* button = new QPushButton(panel);
         button->setProperty("HelpContext", b.HelpContext);
         button->setAutoDefault(false);
         if (b.Tag == tagOk) column->addStretch(1);
@@ -214,6 +217,28 @@ QWidget* TFormFolder::CreateButtonPanel() {
     connect(buttons_[tagOk], &QPushButton::clicked, this, &QDialog::accept);
     connect(buttons_[tagCancel], &QPushButton::clicked, this, &QDialog::reject);
     return panel;
+}
+
+void TFormFolder::Translate() {
+    setWindowTitle(LangQText(300));
+    entryGroup_->setTitle(LangQText(307));
+    SpeedButton_Locate->setToolTip(LangQText(315));
+    SpeedButton_Locate->setStatusTip(LangQText(315));
+    CheckBox_Exclude->setText(LangQText(308));
+    FolderList->setHeaderLabels({LangQText(306)});
+    for (const TButtonRow& b : ButtonRows) buttons_[b.Tag]->setText(LangQText(b.Caption));
+    StatusBar1->clearMessage();  // a hint of the old language
+    if (!error_->text().isEmpty()) {
+        error_->setText(QString::fromStdString(FolderRowsOf(loadedText_).Error));
+        UpdateRawRowHints();
+    }
+    UpdateCounts();
+}
+
+void TFormFolder::changeEvent(QEvent* event) {
+    // Qt may send its own before the editor is complete.
+    if (event->type() == QEvent::LanguageChange && StatusBar1 != nullptr) Translate();
+    QDialog::changeEvent(event);
 }
 
 QPushButton* TFormFolder::Button(int tag) const {
@@ -256,6 +281,14 @@ QTreeWidgetItem* TFormFolder::AddRow(const TFolderRow& row) {
     return item;
 }
 
+void TFormFolder::UpdateRawRowHints() {
+    for (int i = 0; i < FolderList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = FolderList->topLevelItem(i);
+        if (item->data(0, RawRole).toBool())
+            item->setToolTip(0, item->text(0) + "\n" + error_->text());
+    }
+}
+
 void TFormFolder::SetRowState(QTreeWidgetItem* item, bool include) {
     const bool loading = Loading;
     Loading = true;  // these are the dialog's own changes, not the user's
@@ -268,6 +301,7 @@ void TFormFolder::SetRowState(QTreeWidgetItem* item, bool include) {
 void TFormFolder::LoadFolderText(const std::string& text) {
     Loading = true;
     FolderList->clear();
+    loadedText_ = text;
     const TFolderRows rows = FolderRowsOf(text);
     if (rows.Error.empty()) {
         error_->clear();

@@ -14,6 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QStatusBar;
@@ -66,8 +67,14 @@ class TFormFolder : public QDialog {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A language change while the editor is open gives it the new texts at once.
+    void changeEvent(QEvent* event) override;
 
   private:
+    // Captions, hints and the status bar from the current language file.
+    void Translate();
+    // The raw rows' hints hold the parser's complaint.
+    void UpdateRawRowHints();
     QWidget* CreateEntryGroup();
     QWidget* CreateListPanel();
     QWidget* CreateButtonPanel();
@@ -88,7 +95,9 @@ class TFormFolder : public QDialog {
     bool Loading = false;
     bool Closing = false;
     bool keepEntry_ = false;  // a row is selected without taking its text into the entry line
+    std::string loadedText_;  // its parser's complaint is worded anew on a language change
 
+    QGroupBox* entryGroup_ = nullptr;
     QComboBox* ComboBoxFolders = nullptr;
     QToolButton* SpeedButton_Locate = nullptr;
     QCheckBox* CheckBox_Exclude = nullptr;
