@@ -3,6 +3,7 @@
 #include "ui/FormFilter.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -45,10 +46,8 @@ bool NameBreaksEntry(const QString& name) {
 }  // namespace
 
 TFilterForm::TFilterForm(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(LangQText(143));
     FilterEdit = new QTableWidget(0, 2, this);
     FilterEdit->setObjectName("FilterEdit");
-    FilterEdit->setHorizontalHeaderLabels({LangQText(144), LangQText(145)});
     FilterEdit->horizontalHeader()->setStretchLastSection(true);
     FilterEdit->horizontalHeader()->setHighlightSections(false);
     FilterEdit->verticalHeader()->hide();
@@ -60,6 +59,23 @@ TFilterForm::TFilterForm(QWidget* parent) : QDialog(parent) {
     // Tab leaves the grid (arrows move between cells), so the keyboard reaches the buttons.
     FilterEdit->setTabKeyNavigation(false);
     FilterEdit->setProperty("HelpContext", 5200);
+
+    addButton_ = new QPushButton(this);
+    removeButton_ = new QPushButton(this);
+    for (QPushButton* button : {addButton_, removeButton_}) button->setAutoDefault(false);
+    connect(addButton_, &QPushButton::clicked, this, [this] { AddFilter(); });
+    connect(removeButton_, &QPushButton::clicked, this, [this] { RemoveFilter(); });
+    // Buttons of our own: the box would give standard ones Qt's captions on a language
+    // change.
+    ButtonFrame1 = new QDialogButtonBox(this);
+    okButton_ = ButtonFrame1->addButton(QString(), QDialogButtonBox::AcceptRole);
+    okButton_->setProperty("HelpContext", 5300);
+    cancelButton_ = ButtonFrame1->addButton(QString(), QDialogButtonBox::RejectRole);
+    cancelButton_->setProperty("HelpContext", 5400);
+    connect(ButtonFrame1, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ButtonFrame1, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    Translate();  // before the rows: the name column fits its header too
 
     filling_ = true;
     for (const std::string& line : SettingsFile->ReadSectionValues(SectionDefaultFilter)) {
@@ -81,19 +97,6 @@ TFilterForm::TFilterForm(QWidget* parent) : QDialog(parent) {
     connect(FilterEdit, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem* item) { ItemChanged(item); });
 
-    addButton_ = new QPushButton(LangQText(301), this);
-    removeButton_ = new QPushButton(LangQText(302), this);
-    for (QPushButton* button : {addButton_, removeButton_}) button->setAutoDefault(false);
-    connect(addButton_, &QPushButton::clicked, this, [this] { AddFilter(); });
-    connect(removeButton_, &QPushButton::clicked, this, [this] { RemoveFilter(); });
-    ButtonFrame1 = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    ButtonFrame1->button(QDialogButtonBox::Ok)->setText(LangQText(402));
-    ButtonFrame1->button(QDialogButtonBox::Ok)->setProperty("HelpContext", 5300);
-    ButtonFrame1->button(QDialogButtonBox::Cancel)->setText(LangQText(403));
-    ButtonFrame1->button(QDialogButtonBox::Cancel)->setProperty("HelpContext", 5400);
-    connect(ButtonFrame1, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(ButtonFrame1, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
     auto* side = new QVBoxLayout;
     side->addWidget(addButton_);
     side->addWidget(removeButton_);
@@ -106,6 +109,21 @@ TFilterForm::TFilterForm(QWidget* parent) : QDialog(parent) {
     column->addWidget(ButtonFrame1);
     resize(520, 320);
     RestoreDialogSize(this, SectionFilterEditor);
+}
+
+void TFilterForm::Translate() {
+    setWindowTitle(LangQText(143));
+    FilterEdit->setHorizontalHeaderLabels({LangQText(144), LangQText(145)});
+    addButton_->setText(LangQText(301));
+    removeButton_->setText(LangQText(302));
+    okButton_->setText(LangQText(402));
+    cancelButton_->setText(LangQText(403));
+}
+
+void TFilterForm::changeEvent(QEvent* event) {
+    // Qt may send its own before the editor is complete.
+    if (event->type() == QEvent::LanguageChange && ButtonFrame1 != nullptr) Translate();
+    QDialog::changeEvent(event);
 }
 
 TFilterForm::~TFilterForm() {

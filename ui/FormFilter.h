@@ -35,7 +35,13 @@ class TFilterForm : public QDialog {
     QPushButton* AddButton() const { return addButton_; }
     QPushButton* RemoveButton() const { return removeButton_; }
 
+  protected:
+    // A language change while the editor is open gives it the new texts at once.
+    void changeEvent(QEvent* event) override;
+
   private:
+    // The title, the column headers and the buttons from the current language file.
+    void Translate();
     void ItemChanged(QTableWidgetItem* item);
     bool NameRefused(int row, const QString& name);
     bool RowRefused(int row);
@@ -45,6 +51,8 @@ class TFilterForm : public QDialog {
     QPushButton* addButton_ = nullptr;
     QPushButton* removeButton_ = nullptr;
     QDialogButtonBox* ButtonFrame1 = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     bool filling_ = false;
 };
 
