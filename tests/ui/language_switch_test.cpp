@@ -1,30 +1,43 @@
 // A language change offscreen: after switching to the German file, no caption, hint or
-// title of the main window and of the dialogs that are open stays English. A text counts
-// as English when the English file holds it and the German file words that number
-// differently.
+// title of the main window, of the dialogs that are open, of the context viewer and of
+// the editors opened from the main window stays English. A text counts as English when
+// the English file holds it and the German file words that number differently.
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
+#include <functional>
 #include <map>
 #include <set>
 
 #include "engine/job/ResultLog.h"
 #include "escape/Escapes.h"
+#include "foundation/TextIds.h"
 #include "platform/IniFile.h"
+#include "tests/ui/DialogDriving.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/WindowDriving.h"
+#include "textview/ZqCustomEdit.h"
+#include "ui/CommandTable.h"
+#include "ui/FolderRows.h"
 #include "ui/FormAdv.h"
+#include "ui/FormAsc.h"
+#include "ui/FormEditor.h"
+#include "ui/FormFilter.h"
+#include "ui/FormFolder.h"
 #include "ui/FormInfo.h"
 #include "ui/FormList.h"
 #include "ui/FormTips.h"
 #include "ui/MainWindow.h"
 #include "ui/SplashForm.h"
+#include "viewer/FormView.h"
 
 using namespace kw;
 using namespace kw::test;
@@ -72,7 +85,14 @@ std::set<QString> EnglishOnlyTexts(const std::string& folder) {
     return texts;
 }
 
-// Every text a user can read on `root` and its children: captions, titles, hints.
+void AddTreeTexts(const QTreeWidgetItem* node, const std::function<void(const QString&)>& add) {
+    add(node->text(0));
+    add(node->toolTip(0));
+    for (int i = 0; i < node->childCount(); ++i) AddTreeTexts(node->child(i), add);
+}
+
+// Every text a user can read on `root` and its children: captions, titles, hints, the
+// nodes of trees.
 std::vector<std::pair<QString, QString>> ShownTexts(QWidget* root) {
     std::vector<std::pair<QString, QString>> shown;
     auto add = [&shown](const QObject* owner, const QString& text) {
@@ -90,11 +110,18 @@ std::vector<std::pair<QString, QString>> ShownTexts(QWidget* root) {
         if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
             for (int i = 0; i < tabs->count(); ++i) add(tabs, tabs->tabText(i));
         }
-        if (auto* header = qobject_cast<QHeaderView*>(widget)) {
-            for (int i = 0; i < header->count(); ++i)
+        // A header the window hides shows nothing (the folder tree's file-system columns).
+        if (auto* header = qobject_cast<QHeaderView*>(widget); header && !header->isHidden()) {
+            for (int i = 0; i < header->count(); ++i) {
+                if (header->isSectionHidden(i)) continue;
                 add(header, header->model()->headerData(i, header->orientation()).toString());
+            }
         }
         if (auto* menu = qobject_cast<QMenu*>(widget)) add(menu, menu->title());
+        if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                AddTreeTexts(tree->topLevelItem(i), [&](const QString& text) { add(tree, text); });
+        }
         for (const QAction* action : widget->actions()) {
             add(action, action->text());
             add(action, action->toolTip());
@@ -104,6 +131,38 @@ std::vector<std::pair<QString, QString>> ShownTexts(QWidget* root) {
     return shown;
 }
 
+// The shown texts of `window` that are still English, each as "owner: text".
+QStringList EnglishLeft(const std::set<QString>& english, QWidget* window) {
+    QStringList left;
+    for (const auto& [owner, text] : ShownTexts(window)) {
+        if (english.contains(text)) left << owner + ": " + text;
+    }
+    return left;
+}
+
+void SwitchLanguage(TMainForm& form, const char* file) {
+    SettingsFile->WriteString("Option", "Language", file);
+    form.ReloadAfterOptions();
+}
+
+// A program folder that also holds the German file.
+class GermanProgramFolder : public GuiProgramFolder {
+  public:
+    GermanProgramFolder() {
+        std::filesystem::copy_file(std::filesystem::path(KW_SOURCE_DIR) / "lang/langdeu.ini",
+                                   Path() / "lang/langdeu.ini");
+    }
+};
+
+// Two files with "needle": the replace leaves backups of both.
+class NeedleTree : public TempFolder {
+  public:
+    NeedleTree() {
+        Write("a.txt", "a needle here\n");
+        Write("sub/c.txt", "needle and needle\n");
+    }
+};
+
 }  // namespace
 
 class LanguageSwitchTest : public QObject {
@@ -111,9 +170,7 @@ class LanguageSwitchTest : public QObject {
 
   private slots:
     void NoTextStaysEnglishAfterSwitchingToGerman() {
-        GuiProgramFolder program;
-        std::filesystem::copy_file(std::filesystem::path(KW_SOURCE_DIR) / "lang/langdeu.ini",
-                                   program.Path() / "lang/langdeu.ini");
+        GermanProgramFolder program;
         ScriptedBoxes boxes;
         NoDesktop desktop;
         TMainForm form;
@@ -126,19 +183,140 @@ class LanguageSwitchTest : public QObject {
         QVERIFY(english.contains("Advanced Options"));
         QVERIFY(!english.contains("OK"));  // the same in both
 
-        SettingsFile->WriteString("Option", "Language", "langdeu.ini");
-        form.ReloadAfterOptions();
+        SwitchLanguage(form, "langdeu.ini");
 
         QWidget* windows[] = {&form, &advanced, &statistics, &list, &tips, &about};
         QStringList left;
-        for (QWidget* window : windows) {
-            for (const auto& [owner, text] : ShownTexts(window)) {
-                if (english.contains(text)) left << owner + ": " + text;
-            }
-        }
+        for (QWidget* window : windows) left << EnglishLeft(english, window);
         QVERIFY2(left.isEmpty(), qPrintable(left.join("\n")));
         QCOMPARE(advanced.windowTitle(), QString("Erweiterte Optionen"));
         QCOMPARE(form.InputLabel(0)->text(), QString("&Suchtext:"));
+    }
+
+    // The viewer is modal: the language changes under it the way the main window passes
+    // a change on. Shown here on a replaced file's backup, whose title has a text too.
+    void TheOpenViewerTakesTheNewLanguage() {
+        GermanProgramFolder program;
+        ScriptedBoxes boxes;
+        NeedleTree tree;
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        Type(form.SearchBox(), "needle");
+        Type(form.ReplaceBox(), "pin");
+        Type(form.PathBox(), QString::fromStdString(tree.Folder()));
+        Type(form.FilterBox(), "*.txt");
+        QTest::keyClick(&form, Qt::Key_F5);
+        QVERIFY(WaitForJobEnd(form));
+        QTest::keyClick(&form, Qt::Key_F7);
+        QVERIFY(WaitForJobEnd(form));
+        QCOMPARE(form.Results().RowCount(), 2);
+        form.Results().SetCurrentRow(RowNamed(form, "c.txt"));
+        QVERIFY(form.Action(tagViewContext)->isEnabled());
+        const std::set<QString> english = EnglishOnlyTexts(program.Folder());
+
+        QStringList left;
+        QString title;
+        QString counts;
+        QString caret;
+        QString treeHint;
+        QString scrollHint;
+        bool ran = false;
+        WhenModal<TFormView>(
+            [&](TFormView& view) {
+                if (!QTest::qWaitFor([&view] { return !view.DisplayFile().empty(); })) return;
+                view.Action(acViewBackup)->trigger();
+                QVERIFY(view.windowTitle().endsWith(QString::fromStdString(LangText(276))));
+                SwitchLanguage(form, "langdeu.ini");
+                left = EnglishLeft(english, &view);
+                title = view.windowTitle();
+                counts = view.PanelText(4);
+                caret = view.PanelText(1);
+                treeHint = view.Tree()->toolTip();
+                scrollHint = view.Text().ScrollInfoFmt();
+            },
+            &ran);
+        form.ActionsExecute(tagViewContext);
+        QVERIFY(ran);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join("\n")));
+        QVERIFY2(title.endsWith("c.txt (Sicherungskopie)"), qPrintable(title));
+        QCOMPARE(counts, QString("2 Treffer, 1 Zeile"));
+        QVERIFY2(caret.startsWith("Z ") && caret.contains(", Sp "), qPrintable(caret));
+        QCOMPARE(treeHint, QString("2 Dateien gefunden"));
+        QCOMPARE(scrollHint, QString("Oberste Zeile: %d"));
+    }
+
+    // Each editor is modal too; each is opened in English and switched while it is open.
+    void OpenEditorsTakeTheNewLanguage() {
+        GermanProgramFolder program;
+        ScriptedBoxes boxes;
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        Type(form.SearchBox(), "needle");
+        Type(form.PathBox(), "/tmp;~[a");  // an entry the folder editor keeps as typed
+        const std::set<QString> english = EnglishOnlyTexts(program.Folder());
+        const std::string englishError = FolderRowsOf("/tmp;~[a").Error;
+        QVERIFY(!englishError.empty());
+
+        // Each case checks its open editor after the switch; English texts are looked for
+        // in all of them.
+        struct TCase {
+            const char* Name;
+            int Tag;
+            std::function<void()> Check;
+        };
+        QStringList problems;
+        auto expect = [&problems](const char* name, const QString& shown, const QString& wanted) {
+            if (shown != wanted)
+                problems << QString("%1: \"%2\", not \"%3\"").arg(name, shown, wanted);
+        };
+        const TCase cases[] = {
+            {"text editor", tagEditSearch,
+             [&] {
+                 auto* editor = qobject_cast<TFormEditor*>(QApplication::activeModalWidget());
+                 expect("title", editor->windowTitle(), "Suchtext bearbeiten");
+                 expect("caret", editor->PanelText(1), "Z 1, Sp 1");
+                 expect("length", editor->PanelText(2), "Länge: 6");
+                 expect("table", editor->CharacterTable()->windowTitle(), "Zeichentabelle");
+                 expect("insert", editor->CharacterTable()->InsertButton()->text(), "&Einfügen");
+             }},
+            {"folder editor", tagEditFolders,
+             [&] {
+                 auto* editor = qobject_cast<TFormFolder*>(QApplication::activeModalWidget());
+                 expect("title", editor->windowTitle(), "Suchordner");
+                 expect("error", editor->ErrorText(),
+                        QString::fromStdString(FolderRowsOf("/tmp;~[a").Error));
+                 if (editor->ErrorText().toStdString() == englishError)
+                     problems << "error: " + editor->ErrorText();
+                 if (!editor->StatusText().contains("zu durchsuchen"))
+                     problems << "counts: " + editor->StatusText();
+             }},
+            {"filter editor", tagEditFilters,
+             [&] {
+                 auto* editor = qobject_cast<TFilterForm*>(QApplication::activeModalWidget());
+                 expect("title", editor->windowTitle(), "Dateifilter");
+                 expect("remove", editor->RemoveButton()->text(), "&Entfernen");
+             }},
+        };
+        for (const TCase& test : cases) {
+            SwitchLanguage(form, "langeng.ini");
+            problems.clear();
+            bool ran = false;
+            WhenModal<QDialog>(
+                [&](QDialog& editor) {
+                    if (auto* text = qobject_cast<TFormEditor*>(&editor))
+                        text->ShowCharacterTable();  // it floats beside the editor
+                    SwitchLanguage(form, "langdeu.ini");
+                    problems << EnglishLeft(english, &editor);
+                    test.Check();
+                },
+                &ran);
+            form.ActionsExecute(test.Tag);
+            QVERIFY2(ran, test.Name);
+            QVERIFY2(problems.isEmpty(),
+                     qPrintable(QString(test.Name) + ":\n" + problems.join("\n")));
+        }
     }
 };
 
