@@ -57,7 +57,15 @@ sleep 2
 strace -f -e trace=openat -o "$home/kw.strace" /usr/bin/kw &
 kw=\$!
 win=\$(xdotool search --sync --onlyvisible --name '^Seekwright' | head -1)
-sleep 2
+# A first start shows the start picture and the tip of the day over the main window:
+# the picture goes by itself, the tip is closed with Escape as a user would.
+for _ in \$(seq 50); do
+    xdotool search --onlyvisible --name '^About Seekwright' >/dev/null || break
+    sleep 0.2
+done
+tip=\$(xdotool search --sync --onlyvisible --name '^Tip of the Day' | head -1)
+xdotool windowactivate --sync "\$tip" key Escape
+sleep 1
 xdotool windowactivate --sync "\$win"
 xdotool type --delay 20 "$text"
 sleep 1
