@@ -350,16 +350,22 @@ void TResultsPane::JobStarted(int kind) {
     ClearList();
 }
 
+std::string TResultsPane::JobSummaryText() const {
+    std::string summary =
+        LangTextFmt(TextJobSummary, {lastJob_.Matches, lastJob_.Results, lastJob_.Elapsed,
+                                     lastJob_.Searched, lastJob_.Replaced});
+    if (lastJob_.Skipped > 0) {
+        summary += "; " + LangTextFmt(TextSkippedSummary, {lastJob_.Skipped});
+    }
+    return summary;
+}
+
 void TResultsPane::JobEnded(int kind, bool aborted) {
     FlushFoundFiles();
-    lastJobSummary_ =
-        LangTextFmt(TextJobSummary, {manager_.TotalMatches(), int64_t{manager_.ResultCount()},
-                                     manager_.ElapsedText(), int64_t{manager_.FilesSearched()},
-                                     int64_t{manager_.ReplacedCount()}});
-    if (manager_.SkippedCount() > 0) {
-        lastJobSummary_ +=
-            "; " + LangTextFmt(TextSkippedSummary, {int64_t{manager_.SkippedCount()}});
-    }
+    lastJob_ = {manager_.TotalMatches(),           int64_t{manager_.ResultCount()},
+                int64_t{manager_.FilesSearched()}, int64_t{manager_.ReplacedCount()},
+                int64_t{manager_.SkippedCount()},  manager_.ElapsedText()};
+    lastJobSummary_ = JobSummaryText();
     SetListHint(Q(lastJobSummary_));
     jobRunning_ = false;
     if (statusBar_) {
@@ -577,6 +583,15 @@ void TResultsPane::Retranslate() {
     SetSearchTextLength(searchTextLength_);
     SetReplaceTextLength(replaceTextLength_);
     SetStatusText(LangText(jobRunning_ ? TextOn : TextOff), 3);
+    // The last job's summary, where it still shows, is worded in the new language.
+    if (!lastJobSummary_.empty()) {
+        const QString old = Q(lastJobSummary_);
+        lastJobSummary_ = JobSummaryText();
+        if (listHint_ == old) listHint_ = Q(lastJobSummary_);
+        if (statusBar_ && statusBar_->PanelText(0) == old) {
+            statusBar_->SetPanelText(0, Q(lastJobSummary_));
+        }
+    }
     const int selected = SelectedCount();
     SetListHint(selected > 0 ? Q(LangTextFmt(TextSelectedFiles, {int64_t{selected}})) : listHint_);
 }

@@ -167,6 +167,13 @@ class TResultsPane : public QWidget {
     bool relativeFolders_ = false;
     bool jobRunning_ = false;
     bool closing_ = false;
+    // What the last job did, kept as numbers so that a language change words it again.
+    struct TJobFigures {
+        int64_t Matches = 0, Results = 0, Searched = 0, Replaced = 0, Skipped = 0;
+        std::string Elapsed;
+    };
+    std::string JobSummaryText() const;
+    TJobFigures lastJob_;
     std::string lastJobSummary_;
     QString listHint_;
     int searchTextLength_ = 0;

@@ -221,6 +221,7 @@ class LanguageSwitchTest : public QObject {
         QString caret;
         QString treeHint;
         QString scrollHint;
+        QString summary;
         bool ran = false;
         WhenModal<TFormView>(
             [&](TFormView& view) {
@@ -234,6 +235,7 @@ class LanguageSwitchTest : public QObject {
                 caret = view.PanelText(1);
                 treeHint = view.Tree()->toolTip();
                 scrollHint = view.Text().ScrollInfoFmt();
+                summary = QString::fromStdString(form.Results().LastJobSummary());
             },
             &ran);
         form.ActionsExecute(tagViewContext);
@@ -244,6 +246,10 @@ class LanguageSwitchTest : public QObject {
         QVERIFY2(caret.startsWith("Z ") && caret.contains(", Sp "), qPrintable(caret));
         QCOMPARE(treeHint, QString("2 Dateien gefunden"));
         QCOMPARE(scrollHint, QString("Oberste Zeile: %d"));
+        // The main window's summary of the job before is worded again too.
+        QVERIFY2(
+            summary.startsWith("3 Treffer in 2 Dateien") && summary.endsWith("2 Dateien ersetzt"),
+            qPrintable(summary));
     }
 
     // Each editor is modal too; each is opened in English and switched while it is open.
