@@ -157,13 +157,11 @@ void TThreadMatch::SearchMapped(TFileOutcome& outcome) {
 
 // What tells this file from the same one reached by another path (a link, a repeated
 // folder); the controller compares it in queue order.
-void TThreadMatch::NoteIdentity(TFileOutcome& outcome) const {
+void TThreadMatch::NoteIdentity(TFileOutcome& outcome) {
     outcome.Id = Map.FileView().Id();
     if (Manager->JobKind != JobKind::NewReplace) return;
     // A file this job has replaced already has a new identity, but the same resolved path.
-    std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::canonical(CurrentName, error);
-    if (!error) outcome.ResolvedPath = resolved.string();
+    outcome.ResolvedPath = resolved_.Of(CurrentName);
 }
 
 // Searches the bytes in view; returns why its matches cannot be trusted (an expression

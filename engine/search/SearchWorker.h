@@ -16,6 +16,7 @@
 #include "engine/search/MappedText.h"
 #include "engine/search/MatchList.h"
 #include "engine/search/PlainSearch.h"
+#include "engine/search/ResolvedPaths.h"
 #include "patterns/RegExpr.h"
 
 namespace kw {
@@ -36,7 +37,7 @@ class TThreadMatch : public TKWThread {
     void ExtractMembers(const std::vector<TQueuedFile>& batch, std::vector<std::string>& copies);
     TFileOutcome SearchFile(const TQueuedFile& file, const std::string& memberCopy);
     void SearchMapped(TFileOutcome& outcome);
-    void NoteIdentity(TFileOutcome& outcome) const;
+    void NoteIdentity(TFileOutcome& outcome);
     void TakeFileFacts();
     std::string SearchInView();
     std::string ShownName() const;
@@ -58,6 +59,7 @@ class TThreadMatch : public TKWThread {
     int ArcIndex = -1;
     std::string archivePath_;
     TPlainSearcher plain_;
+    TResolvedPaths resolved_;
     TRegExpr expr_;
 };
 
