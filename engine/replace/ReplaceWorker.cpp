@@ -5,6 +5,8 @@
 #include "engine/replace/ReplaceWorker.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "engine/job/JobMessages.h"
 #include "engine/replace/Backups.h"
@@ -147,11 +149,15 @@ void TThreadReplace::Execute() {
 }
 
 void TThreadReplace::PostStatus(int index, TMatchList& result, bool factsKnown) {
+    Manager->Port().Post(StatusMessage(index, result, factsKnown));
+}
+
+TMessage TThreadReplace::StatusMessage(int index, TMatchList& result, bool factsKnown) {
     // The window shows the size and time of the file as the replace left it.
     if (result.Status == rsReplaced && !factsKnown) result.ReadFileInfo(result.FileName);
     Manager->PublishFacts(index);
     const int64_t word = (result.Status & 0xFFFF) | ((Manager->TemplateIndex() & 0xFFFF) << 16);
-    Manager->Port().Post(TMessage{WM_FILE_STATUS, index, word, {}});
+    return TMessage{WM_FILE_STATUS, index, word, {}};
 }
 
 // The plain case of a file replaced without questions (writable, no backup) is written
@@ -183,12 +189,16 @@ bool TThreadReplace::StageFile(int index, TMatchList& result) {
 void TThreadReplace::CommitStaged() {
     if (staged_.empty()) return;
     const std::vector<TAtomicBatch::TCommitted> committed = batch_.Commit();
+    // The statuses of a batch reach the window as one arrival; a file the one-file path
+    // must redo may ask or show an error, so what came before it is posted first.
+    std::vector<TMessage> statuses;
+    statuses.reserve(staged_.size());
     for (size_t i = 0; i < staged_.size(); ++i) {
         const auto [index, result] = staged_[i];
         const int error = committed[i].Error;
         if (error == 0) {
             TakeCommitted(*result, committed[i]);
-            PostStatus(index, *result, true);
+            statuses.push_back(StatusMessage(index, *result, true));
             continue;
         }
         if (error == ErrorChangedWhileWriting) {
@@ -197,10 +207,12 @@ void TThreadReplace::CommitStaged() {
             result->ErrorText = FileErrorText("Cannot write file", result->FileName, error);
         } else {
             // Untouched: the one-file path tries again and reports what fails.
+            Manager->Port().PostBatch(std::exchange(statuses, {}));
             ReplaceInFile(*result);
         }
-        PostStatus(index, *result);
+        statuses.push_back(StatusMessage(index, *result, false));
     }
+    Manager->Port().PostBatch(std::move(statuses));
     staged_.clear();
 }
 

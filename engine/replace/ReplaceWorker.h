@@ -110,6 +110,8 @@ class TThreadReplace : public TKWThread {
     void CommitStaged();
     void TakeCommitted(TMatchList& result, const TAtomicBatch::TCommitted& committed);
     void PostStatus(int index, TMatchList& result, bool factsKnown = false);
+    // The status message of a file done; its facts are published for the window first.
+    TMessage StatusMessage(int index, TMatchList& result, bool factsKnown);
     TProducer FastProducer(TMatchList& result, std::string_view text);
     void ReplaceInFile(TMatchList& result);
     void ReplaceWritable(TMatchList& result);
