@@ -110,6 +110,12 @@ std::optional<TCommandRow> CommandRowOf(int tag) {
     return row;
 }
 
+int CommandHelpContext(int tag) {
+    const auto row = CommandRowOf(tag);
+    if (!row) return 0;
+    return row->HelpContext != 0 ? row->HelpContext : CommandHelpBase + tag;
+}
+
 const TActionInfo* ActionInfos(int& count) {
     count = static_cast<int>(std::size(kActions));
     return kActions;

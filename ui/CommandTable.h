@@ -28,6 +28,12 @@ struct TActionInfo {
 // The row of `tag`; none outside 200..243 and for the two unused Tags 214 and 231.
 std::optional<TCommandRow> CommandRowOf(int tag);
 
+// The help context of a command: its row's own, or for a row that names none the
+// program's own number CommandHelpBase + Tag, so every command has a topic and a What's
+// This text of its own; 0 outside the table.
+constexpr int CommandHelpBase = 7000;
+int CommandHelpContext(int tag);
+
 // Every action the main window makes, in Tag order.
 const TActionInfo* ActionInfos(int& count);
 

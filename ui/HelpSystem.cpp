@@ -3,13 +3,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileInfo>
+#include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWhatsThis>
+#include <filesystem>
 #include <string>
 
 #include "foundation/Settings.h"
@@ -23,10 +25,20 @@ namespace {
 constexpr const char* ContextsFile = "contexts.ini";
 constexpr const char* WhatsThisFile = "whatsthis.ini";
 
-QString ReadHelpValue(const char* file, const char* section, int context) {
-    if (context <= 0 || HelpFolder.empty()) return {};
-    const TIniFile ini(HelpFolder + file);
+QString ReadHelpValue(const std::string& folder, const char* file, const char* section,
+                      int context) {
+    if (context <= 0 || folder.empty()) return {};
+    const TIniFile ini(folder + file);
     return QString::fromStdString(ini.ReadString(section, std::to_string(context), ""));
+}
+
+bool PageHasAnchor(const QString& path, const QString& anchor) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    if (anchor.isEmpty()) return true;
+    const QByteArray text = file.readAll();
+    const QByteArray name = anchor.toUtf8();
+    return text.contains("name=\"" + name + "\"") || text.contains("id=\"" + name + "\"");
 }
 
 int ContextOfFocusChain(QWidget* control) {
@@ -49,6 +61,8 @@ class THelpKeys : public QObject {
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_F1 || !watched->isWidgetType()) return false;
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            return AnswerF1InMenu(menu, watched, key);
         auto* widget = static_cast<QWidget*>(watched);
         if (widget != QApplication::focusWidget()) return false;  // once per key
         if (key->modifiers() == Qt::ShiftModifier) {
@@ -64,6 +78,22 @@ class THelpKeys : public QObject {
     }
 
   private:
+    // F1 on a menu's highlighted command opens the command's topic. Whoever is asked
+    // to override the key while the menu is open is told no, so the shortcut that F1
+    // otherwise is (Help Contents) does not run instead.
+    static bool AnswerF1InMenu(QMenu* menu, QObject* watched, QKeyEvent* key) {
+        const QAction* action = menu->activeAction();
+        const int context = HelpContextOf(action);
+        if (key->modifiers() != Qt::NoModifier || context == 0) return false;
+        key->accept();
+        if (key->type() == QEvent::KeyPress && watched == menu) {
+            QWidget* over = QApplication::activeWindow();
+            while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            THelpViewer::Instance().ShowTopic(HelpTopicOf(context), over);
+        }
+        return true;
+    }
+
     // What's This for a control that carries a help context but was given no text of its
     // own (windows made without ApplyWhatsThis): the text of its context.
     static bool AnswerWhatsThis(QObject* watched, QEvent* event) {
@@ -81,12 +111,35 @@ class THelpKeys : public QObject {
 
 }  // namespace
 
+std::string TranslatedHelpFolder() {
+    if (HelpFolder.empty() || LanguagePath.empty()) return {};
+    const std::string stem = std::filesystem::path(LanguagePath).stem().string();
+    const std::string folder = HelpFolder + stem + "/";
+    std::error_code ec;
+    return !stem.empty() && std::filesystem::is_directory(folder, ec) ? folder : std::string();
+}
+
+QString HelpPagePath(const QString& topic) {
+    const QString page = topic.section('#', 0, 0);
+    if (page.isEmpty() || page.contains('/')) return {};
+    const QString anchor = topic.section('#', 1);
+    for (const std::string& folder : {TranslatedHelpFolder(), HelpFolder}) {
+        if (folder.empty()) continue;
+        const QString path = QString::fromStdString(folder) + page;
+        if (PageHasAnchor(path, anchor)) return path;
+    }
+    return {};
+}
+
 QString HelpTopicOf(int context) {
-    return ReadHelpValue(ContextsFile, "Contexts", context);
+    return ReadHelpValue(HelpFolder, ContextsFile, "Contexts", context);
 }
 
 QString WhatsThisTextOf(int context) {
-    return ReadHelpValue(WhatsThisFile, "WhatsThis", context);
+    const QString translated =
+        ReadHelpValue(TranslatedHelpFolder(), WhatsThisFile, "WhatsThis", context);
+    return !translated.isEmpty() ? translated
+                                 : ReadHelpValue(HelpFolder, WhatsThisFile, "WhatsThis", context);
 }
 
 std::vector<int> MappedHelpContexts() {
@@ -142,9 +195,10 @@ void THelpViewer::MakeWindow() {
 }
 
 bool THelpViewer::ShowTopic(const QString& topic, QWidget* over) {
-    const QString page = topic.section('#', 0, 0);
-    const QString path = QString::fromStdString(HelpFolder) + page;
-    if (page.isEmpty() || !QFileInfo(path).isFile()) return false;
+    QString path = HelpPagePath(topic);
+    // A page whose anchor was lost is still better than nothing.
+    if (path.isEmpty()) path = HelpPagePath(topic.section('#', 0, 0));
+    if (path.isEmpty()) return false;
     if (!window_) MakeWindow();
     // A window owned by the modal dialog on top stays usable while that dialog is open.
     QWidget* owner = QApplication::activeModalWidget();

@@ -7,12 +7,23 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <string>
+#include <vector>
 
 class QTextBrowser;
 class QWidget;
 
 namespace kw {
 
+// Translated help: the pages, and a whatsthis.ini, of the chosen language file
+// lang/<name>.ini sit in help/<name>/ under the English pages' names and anchors. Whatever
+// is missing there (a page, an anchor, a text) comes from the English set.
+//
+// The folder of the chosen language's pages; empty when it has none.
+std::string TranslatedHelpFolder();
+// The file a "page.html#anchor" topic opens: the translated page when it holds the
+// anchor, else the English one; empty when neither does.
+QString HelpPagePath(const QString& topic);
 // "page.html#anchor" for a context; empty when the map has none.
 QString HelpTopicOf(int context);
 // The What's This text of a context; empty when there is none.

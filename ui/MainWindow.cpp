@@ -339,12 +339,14 @@ QAction* TMainForm::AddProxy(QMenu* menu, QAction* action) {
     // items that follow the action's caption, picture and state.
     auto* proxy = menu->addAction(action->icon(), action->text());
     proxy->setVisible(action->isVisible());
+    SetHelpContext(proxy, CommandHelpContext(action->data().toInt()));
     auto follow = [proxy, action] {
         proxy->setText(action->text());
         proxy->setIcon(action->icon());
         proxy->setEnabled(action->isEnabled());
         proxy->setVisible(action->isVisible());
         proxy->setStatusTip(action->statusTip());
+        proxy->setWhatsThis(action->whatsThis());
     };
     follow();
     connect(action, &QAction::changed, proxy, follow);
@@ -594,8 +596,21 @@ void TMainForm::SetHelpContexts() {
         SetHelpContext(inputGrid_->itemAtPosition(row, 2)->widget(), kButtonContexts[row]);
     }
     for (const auto& [tag, box] : optionBoxes_) SetHelpContext(box, CommandRowOf(tag)->HelpContext);
-    if (QWidget* button = ToolBar3->widgetForAction(actions_[tagPromptReplace]))
-        SetHelpContext(button, CommandRowOf(tagPromptReplace)->HelpContext);
+    // Every command carries its topic for F1 in a menu, and its What's This text, which
+    // menus and tool buttons take from the action.
+    for (const auto& [tag, action] : actions_) {
+        const int context = CommandHelpContext(tag);
+        SetHelpContext(action, context);
+        action->setWhatsThis(WhatsThisTextOf(context));
+        if (QWidget* button = ToolBar3->widgetForAction(action)) SetHelpContext(button, context);
+    }
+    for (QMenu* menu : {Menu_Replace, Menu_Restore}) {
+        const int context = CommandHelpContext(menu->menuAction()->data().toInt());
+        SetHelpContext(menu->menuAction(), context);
+        menu->menuAction()->setWhatsThis(WhatsThisTextOf(context));
+    }
+    SetHelpContext(ToolButton_Replace, CommandHelpContext(tagReplace));
+    SetHelpContext(ToolButton_Restore, CommandHelpContext(tagRestore));
 }
 
 void TMainForm::AlignInputs() {
