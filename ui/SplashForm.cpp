@@ -21,6 +21,7 @@
 #include "platform/KwException.h"
 #include "ui/FileVersion.h"
 #include "ui/LibraryPictures.h"
+#include "ui/Sounds.h"
 
 namespace kw {
 
@@ -30,6 +31,8 @@ constexpr int kSplashPicture = 148;
 constexpr int kGlyphStrip = 106;
 constexpr int kCloseUp = 113;
 constexpr int kCloseDown = 114;
+constexpr int kClickSound = 101;
+constexpr int kHoverSound = 102;
 constexpr int kGap = 6;
 constexpr int kLowered = 2;
 const QColor kBackground(53, 105, 157);
@@ -117,6 +120,8 @@ TSplashForm::TSplashForm(TRole role, ILogOpener& desktop, QWidget* parent)
         throw Exception("The resource library " + std::string(ResourceLibraryName) +
                         " was not found in " + ProgramFolder + ".");
     }
+    clickSound_ = std::make_unique<TSound>(*library_, kClickSound);
+    hoverSound_ = std::make_unique<TSound>(*library_, kHoverSound);
     if (role == TRole::StartPicture) setWindowFlag(Qt::WindowStaysOnTopHint);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -152,7 +157,11 @@ TSplashForm::TSplashForm(TRole role, ILogOpener& desktop, QWidget* parent)
     Button_Cancel->setObjectName("Button_Cancel");
     Button_Cancel->hide();  // Escape and the image button reach it
     connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ImageButton_Close, &QAbstractButton::clicked, Button_Cancel, &QPushButton::click);
+    ImageButton_Close->installEventFilter(this);
+    connect(ImageButton_Close, &QAbstractButton::clicked, this, [this] {
+        clickSound_->Play();
+        Button_Cancel->click();
+    });
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] {
@@ -232,17 +241,22 @@ bool TSplashForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Label_Copyright) {
         switch (event->type()) {
             case QEvent::Enter:
+                hoverSound_->Play();
                 SetLinkColour(Label_Copyright, Qt::red);
                 break;
             case QEvent::Leave:
                 SetLinkColour(Label_Copyright, QColor(200, 225, 255));
                 break;
             case QEvent::MouseButtonRelease:
+                clickSound_->Play();
                 OpenWebSite();
                 return true;
             default:
                 break;
         }
+    } else if (watched == ImageButton_Close && event->type() == QEvent::Enter &&
+               ImageButton_Close->isEnabled()) {
+        hoverSound_->Play();
     }
     return QDialog::eventFilter(watched, event);
 }

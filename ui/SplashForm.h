@@ -19,6 +19,7 @@ namespace kw {
 
 class ILogOpener;
 class TResourceLibrary;
+class TSound;
 
 class TSplashForm : public QDialog {
     Q_OBJECT
@@ -55,6 +56,8 @@ class TSplashForm : public QDialog {
     TRole role_;
     ILogOpener& desktop_;
     std::unique_ptr<TResourceLibrary> library_;
+    std::unique_ptr<TSound> clickSound_;
+    std::unique_ptr<TSound> hoverSound_;
     QTimer* Timer1 = nullptr;
     int countdown_ = 0;
 };

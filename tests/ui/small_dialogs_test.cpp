@@ -3,6 +3,7 @@
 // countdown and the About box, and the properties of a file.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QEnterEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <set>
 
 #include "engine/job/ResultLog.h"
+#include "foundation/ResourceLibrary.h"
 #include "foundation/TextIds.h"
 #include "platform/TextFormat.h"
 #include "tests/ui/MainWindowFixture.h"
@@ -24,6 +26,7 @@
 #include "ui/FormProperties.h"
 #include "ui/FormTips.h"
 #include "ui/MainWindow.h"
+#include "ui/Sounds.h"
 #include "ui/SplashForm.h"
 
 using namespace kw;
@@ -37,6 +40,32 @@ class NoDesktop : public ILogOpener {
     void OpenDocument(const std::string& path) override { Opened.push_back(path); }
     std::vector<std::string> Opened;
 };
+
+// Names the library's sounds as they are played, so a test sees which and in what order.
+class RecordingSounds : public ISoundOutput {
+  public:
+    RecordingSounds() {
+        const auto library = LoadResourceLibrary();
+        if (library) {
+            click_ = library->LoadData(TResourceKind::Wave, 101).value_or("");
+            hover_ = library->LoadData(TResourceKind::Wave, 102).value_or("");
+        }
+        SetSoundOutput(this);
+    }
+    ~RecordingSounds() override { SetSoundOutput(nullptr); }
+    void PlayToEnd(const std::string& wave) override {
+        Played.push_back(wave == click_ ? "click" : wave == hover_ ? "hover" : "other");
+    }
+    std::vector<std::string> Played;
+
+  private:
+    std::string click_, hover_;
+};
+
+void Enter(QWidget* widget) {
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)));
+    QCoreApplication::sendEvent(widget, &enter);
+}
 
 QString Text(int number) {
     return QString::fromStdString(LangText(number));
@@ -206,6 +235,31 @@ class SmallDialogsTest : public QObject {
         QTest::mouseClick(about.ImageButton_Close, Qt::LeftButton);
         QCOMPARE(about.result(), int(QDialog::Rejected));
         QVERIFY(!about.isVisible());
+    }
+
+    // The link sounds when the mouse enters it and when it is clicked, before the site
+    // opens; the close button sounds on entering only while enabled, and on its click.
+    void TheLinkAndTheCloseButtonSound() {
+        GuiProgramFolder program("[Option]\r\nWeb Site=https://example.org/kw\r\n");
+        RecordingSounds sounds;
+        NoDesktop desktop;
+        TSplashForm about(TSplashForm::TRole::AboutBox, desktop, nullptr);
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        Enter(about.Label_Copyright);
+        QCOMPARE(sounds.Played, std::vector<std::string>{"hover"});
+        QTest::mouseClick(about.Label_Copyright, Qt::LeftButton);
+        QCOMPARE(sounds.Played, (std::vector<std::string>{"hover", "click"}));
+        QCOMPARE(desktop.Opened.size(), size_t{1});
+        sounds.Played.clear();
+        about.ImageButton_Close->setEnabled(false);
+        Enter(about.ImageButton_Close);
+        QVERIFY(sounds.Played.empty());
+        about.ImageButton_Close->setEnabled(true);
+        Enter(about.ImageButton_Close);
+        QTest::mouseClick(about.ImageButton_Close, Qt::LeftButton);
+        QCOMPARE(sounds.Played, (std::vector<std::string>{"hover", "click"}));
+        QCOMPARE(about.result(), int(QDialog::Rejected));
     }
 
     void PropertiesShowTheFileAndRefuseAGoneOne() {
