@@ -23,6 +23,7 @@
 #include "platform/IniFile.h"
 #include "tests/ui/DialogDriving.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/RecordingDesktop.h"
 #include "tests/ui/WindowDriving.h"
 #include "textview/ZqCustomEdit.h"
 #include "ui/CommandTable.h"
@@ -43,12 +44,6 @@ using namespace kw;
 using namespace kw::test;
 
 namespace {
-
-class NoDesktop : public ILogOpener {
-  public:
-    void StartProgram(const std::string&, const std::vector<std::string>&) override {}
-    void OpenDocument(const std::string&) override {}
-};
 
 QString Plain(QString text) {
     return text.remove('&').trimmed();
@@ -172,7 +167,7 @@ class LanguageSwitchTest : public QObject {
     void NoTextStaysEnglishAfterSwitchingToGerman() {
         GermanProgramFolder program;
         ScriptedBoxes boxes;
-        NoDesktop desktop;
+        RecordingDesktop desktop;
         TMainForm form;
         TFormAdv advanced(Options, &form);
         TFormInfo statistics(Options, &form);

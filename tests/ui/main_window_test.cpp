@@ -23,6 +23,7 @@
 #include "engine/replace/ReplaceWorker.h"
 #include "foundation/TextIds.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/RecordingDesktop.h"
 #include "tests/ui/WindowDriving.h"
 #include "textview/ZqCustomEdit.h"
 #include "ui/CommandTable.h"
@@ -36,23 +37,6 @@ using namespace kw;
 using namespace kw::test;
 
 namespace {
-
-// Records what the window asks the desktop to open.
-class RecordingDesktop : public ILogOpener {
-  public:
-    void StartProgram(const std::string& program,
-                      const std::vector<std::string>& arguments) override {
-        Started.push_back(program);
-        for (const std::string& argument : arguments) Started.push_back(argument);
-    }
-    void OpenDocument(const std::string& path) override {
-        if (Refuse) throw Exception(LangTextFmt(TextDesktopCannotOpen, {path}));
-        Opened.push_back(path);
-    }
-    std::vector<std::string> Started;
-    std::vector<std::string> Opened;
-    bool Refuse = false;  // as a desktop without a program for the path would
-};
 
 // A replace prompt that answers Yes after running a nested event loop, as a modal
 // window would, and notes the thread it was asked on.

@@ -19,6 +19,7 @@
 #include "foundation/TextIds.h"
 #include "platform/TextFormat.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/RecordingDesktop.h"
 #include "ui/CommandTable.h"
 #include "ui/FileVersion.h"
 #include "ui/FormInfo.h"
@@ -33,13 +34,6 @@ using namespace kw;
 using namespace kw::test;
 
 namespace {
-
-class NoDesktop : public ILogOpener {
-  public:
-    void StartProgram(const std::string&, const std::vector<std::string>&) override {}
-    void OpenDocument(const std::string& path) override { Opened.push_back(path); }
-    std::vector<std::string> Opened;
-};
 
 // Names the library's sounds as they are played, so a test sees which and in what order.
 class RecordingSounds : public ISoundOutput {
@@ -119,7 +113,7 @@ class SmallDialogsTest : public QObject {
 
     void NextAndPreviousCycleThroughAllEighteenTips() {
         GuiProgramFolder program;
-        NoDesktop desktop;
+        RecordingDesktop desktop;
         TFormTips tips(desktop, {}, nullptr);
         tips.ShowTip(LastTip);
         std::set<QString> texts;
@@ -144,7 +138,7 @@ class SmallDialogsTest : public QObject {
 
     void DontShowAtStartIsRemembered() {
         GuiProgramFolder program;
-        NoDesktop desktop;
+        RecordingDesktop desktop;
         bool helped = false;
         for (bool dontShow : {true, false}) {
             QTimer::singleShot(0, [&] {
@@ -203,7 +197,7 @@ class SmallDialogsTest : public QObject {
 
     void TheStartPictureClosesWhenItsCountdownEnds() {
         GuiProgramFolder program;
-        NoDesktop desktop;
+        RecordingDesktop desktop;
         TSplashForm splash(TSplashForm::TRole::StartPicture, desktop, nullptr);
         QVERIFY(!splash.ImageSplash->pixmap().isNull());
         QCOMPARE(splash.ImageSplash->pixmap().size(), QSize(340, 210));
@@ -221,7 +215,7 @@ class SmallDialogsTest : public QObject {
 
     void TheAboutBoxNamesTheVersionsAndClosesWithItsButton() {
         GuiProgramFolder program("[Option]\r\nWeb Site=https://example.org/kw\r\n");
-        NoDesktop desktop;
+        RecordingDesktop desktop;
         QApplication::setApplicationVersion("3.4.6.355");
         TSplashForm about(TSplashForm::TRole::AboutBox, desktop, nullptr);
         QVERIFY(about.Label_About);
@@ -242,7 +236,7 @@ class SmallDialogsTest : public QObject {
     void TheLinkAndTheCloseButtonSound() {
         GuiProgramFolder program("[Option]\r\nWeb Site=https://example.org/kw\r\n");
         RecordingSounds sounds;
-        NoDesktop desktop;
+        RecordingDesktop desktop;
         TSplashForm about(TSplashForm::TRole::AboutBox, desktop, nullptr);
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
