@@ -90,7 +90,7 @@ void SetSoundOutput(ISoundOutput* output) {
 }
 
 TSound::TSound(const TResourceLibrary& library, int id)
-    : id_(id), wave_(library.LoadData(TResourceKind::Wave, id)) {}
+    : wave_(library.LoadData(TResourceKind::Wave, id)) {}
 
 void TSound::Play() const {
     if (wave_) SoundOutput().PlayToEnd(*wave_);

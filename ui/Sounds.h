@@ -30,10 +30,8 @@ class TSound {
   public:
     TSound(const TResourceLibrary& library, int id);
     void Play() const;
-    int Id() const { return id_; }
 
   private:
-    int id_;
     std::optional<std::string> wave_;
 };
 
