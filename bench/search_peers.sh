@@ -146,7 +146,7 @@ bench_table() {
 # $5 ripgrep flag for the count check ("-U" where a match may span lines, which
 # ripgrep's line-by-line search does not find; its time is shown beside).
 expression_row() {
-    local name=$1 kw_flag=$2 rg_flag=$3 expression=$4 count_flag=$5 i
+    local name=$1 kw_flag=$2 rg_flag=$3 expression=$4 count_flag=$5
     local kw_cmd=("${KW_ONE_CORE[@]}" -r)
     [ -n "$kw_flag" ] && kw_cmd+=("$kw_flag")
     kw_cmd+=(-e "$expression" "$CORPUS")
@@ -165,25 +165,12 @@ expression_row() {
     load=$(cut -d' ' -f1 /proc/loadavg)
     "${kw_cmd[@]}" > /dev/null 2>&1 || true
     "${rg_cmd[@]}" > /dev/null 2>&1 || true
-    : > "$WORK/kw_runs"
-    : > "$WORK/rg_runs"
-    for i in $(seq "$RUNS"); do
-        timed_run "${kw_cmd[@]}" >> "$WORK/kw_runs"
-        timed_run "${rg_cmd[@]}" >> "$WORK/rg_runs"
-    done
-    local kw rg
-    cp "$WORK/kw_runs" "$WORK/runs"
-    read -r -a kw <<< "$(median_of 1) $(median_of 2)"
-    cp "$WORK/rg_runs" "$WORK/runs"
-    read -r -a rg <<< "$(median_of 1) $(median_of 2)"
-    EXPRESSION_TABLE+=("$(printf '  %-34s %7.3f %7.3f %9s   %5.2f %5.2f %9s   %5s' "$name" \
-        "${kw[0]}" "${rg[0]}" "$(ratio "${kw[0]}" "${rg[0]}")" "${kw[1]}" "${rg[1]}" \
-        "$(ratio "${kw[1]}" "${rg[1]}")" "$load")")
+    alternating_row "$name" "$load" kw_cmd rg_cmd
     if [ -n "$count_flag" ]; then
-        local rg_u=("${rg_cmd[@]:0:8}" "$count_flag" "${rg_cmd[@]:8}")
+        local rg_u=("${rg_cmd[@]:0:8}" "$count_flag" "${rg_cmd[@]:8}") rg
         read -r -a rg <<< "$(median_time "${rg_u[@]}")"
         EXPRESSION_TABLE+=("$(printf '  %-34s %7s %7.3f %9s   %5s %5.2f' "  (rg $count_flag -j1, same rule)" "" \
-            "${rg[0]}" "$(ratio "${kw[0]}" "${rg[0]}")" "" "${rg[1]}")")
+            "${rg[0]}" "$(ratio "${KW_MEDIANS[0]}" "${rg[0]}")" "" "${rg[1]}")")
     fi
     if [ -x "${BENCH_REGEXPR:-}" ]; then
         CACHE_TABLE+=("$(printf '  %-34s %s' "$name" "$(KW_BENCH_CORPUS=$CORPUS KW_BENCH_MB=100000 \
@@ -200,21 +187,29 @@ expression_row() {
 floor_row() {
     local kw_cmd=("${KW_ONE_CORE[@]}" -r -c "$RARE" "$CORPUS")
     local rg_cmd=(taskset -c 0 rg -j1 -a -uuu --count-matches -F -s "$RARE" "$CORPUS")
-    local load i kw rg
-    load=$(cut -d' ' -f1 /proc/loadavg)
+    alternating_row "(floor: plain '$RARE')" "$(cut -d' ' -f1 /proc/loadavg)" kw_cmd rg_cmd
+}
+
+# Times the two commands (names of arrays) in turns, RUNS times each, so that a change of
+# load hits both alike; adds their row to the expression table and leaves kwcli's median
+# "wall cpu" in KW_MEDIANS.
+alternating_row() {
+    local name=$1 load=$2 i kw rg
+    local -n kw_run=$3 rg_run=$4
     : > "$WORK/kw_runs"
     : > "$WORK/rg_runs"
     for i in $(seq "$RUNS"); do
-        timed_run "${kw_cmd[@]}" >> "$WORK/kw_runs"
-        timed_run "${rg_cmd[@]}" >> "$WORK/rg_runs"
+        timed_run "${kw_run[@]}" >> "$WORK/kw_runs"
+        timed_run "${rg_run[@]}" >> "$WORK/rg_runs"
     done
     cp "$WORK/kw_runs" "$WORK/runs"
     read -r -a kw <<< "$(median_of 1) $(median_of 2)"
     cp "$WORK/rg_runs" "$WORK/runs"
     read -r -a rg <<< "$(median_of 1) $(median_of 2)"
-    EXPRESSION_TABLE+=("$(printf '  %-34s %7.3f %7.3f %9s   %5.2f %5.2f %9s   %5s' \
-        "(floor: plain '$RARE')" "${kw[0]}" "${rg[0]}" "$(ratio "${kw[0]}" "${rg[0]}")" \
-        "${kw[1]}" "${rg[1]}" "$(ratio "${kw[1]}" "${rg[1]}")" "$load")")
+    EXPRESSION_TABLE+=("$(printf '  %-34s %7.3f %7.3f %9s   %5.2f %5.2f %9s   %5s' "$name" \
+        "${kw[0]}" "${rg[0]}" "$(ratio "${kw[0]}" "${rg[0]}")" "${kw[1]}" "${rg[1]}" \
+        "$(ratio "${kw[1]}" "${rg[1]}")" "$load")")
+    KW_MEDIANS=("${kw[@]}")
 }
 
 expression_memory() {
