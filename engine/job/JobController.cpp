@@ -103,6 +103,7 @@ void TThreadManager::PrepareJob(const std::string& folderText, const std::string
     Aborted = false;
     jobError_.clear();
     runFlags_ = JobFlags;
+    runKeepsRecords_ = KeepMatchRecords || JobKind != kw::JobKind::Search;
     if (StartsNewSearch(JobKind)) {
         FilterText = filterText;
         FolderText = folderText;

@@ -94,10 +94,17 @@ class TThreadManager {
     // How many search workers a job may run at once; 0 or less: one per processor this
     // process may use.
     int SearchWorkers = 0;
+    // Whether a search job keeps a record (offset, lines, groups) of every match. A front
+    // end that shows only each file's count turns this off, and its results then hold
+    // counts alone (as after TMatchList::ReleaseMatchRecords). Replacing jobs always
+    // keep them: the replace worker writes from them.
+    bool KeepMatchRecords = true;
     // Any thread: the flags of the job that runs (or ran last) as JobFlags was when it
     // started. Workers read these, never JobFlags, which the caller may already be
     // setting for the next job.
     uint32_t RunFlags() const { return runFlags_; }
+    // Any thread: whether the running job records its matches (see KeepMatchRecords).
+    bool RunKeepsMatchRecords() const { return runKeepsRecords_; }
     std::function<void(TThreadManager&, bool running)> OnRunningChanged;
     // Called before an input error is raised: its 1-based position and whether it
     // lies in the search text (else in the replacement text).
@@ -352,6 +359,7 @@ class TThreadManager {
     std::vector<std::unique_ptr<TKWThread>> retired_;  // ended, waiting to be joined
     std::string jobError_;
     std::atomic<uint32_t> runFlags_{0};
+    std::atomic<bool> runKeepsRecords_{true};
 
     std::vector<std::string> includeMasks_;
     std::vector<std::string> excludeMasks_;

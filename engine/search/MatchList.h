@@ -87,6 +87,11 @@ class TMatchList {
         releasedCount_ = 0;
     }
     void DropMatches() { SetItems({}); }
+    // `count` matches found without records (a job that keeps none).
+    void SetUnrecordedMatches(int count) {
+        items_.clear();
+        releasedCount_ = count;
+    }
     // A front end that has shown a file's matches lets their records go; the count
     // stays for the summary and the result log. GetMatch has nothing to give after it.
     void ReleaseMatchRecords() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <utility>
 
 #include "engine/job/JobMessages.h"
 #include "foundation/LangText.h"
@@ -28,6 +29,7 @@ unsigned SearchOptionsOf(uint32_t flags) {
 TThreadMatch::TThreadMatch(TThreadManager& manager)
     : TKWThread(manager),
       SearchOptions(SearchOptionsOf(manager.RunFlags())),
+      recordMatches_(manager.RunKeepsMatchRecords()),
       plain_(manager.PlainPattern(), SearchOptions) {
     manager.SetStatusFormats(LangText(TextFileFormat), LangText(TextMemberFormat));
 }
@@ -117,7 +119,7 @@ TFileOutcome TThreadMatch::SearchFile(const TQueuedFile& file, const std::string
         SearchMapped(outcome);
     } catch (...) {
         Map.Close();
-        PendingItems.clear();
+        ForgetPendingMatches();
         MatchList.reset();
         if (!memberCopy.empty()) TryDeleteFile(memberCopy);
         throw;
@@ -142,7 +144,7 @@ void TThreadMatch::SearchMapped(TFileOutcome& outcome) {
     std::string notSearched = Map.Unreadable();
     if (notSearched.empty()) notSearched = SearchInView();
     if (!notSearched.empty()) {
-        PendingItems.clear();
+        ForgetPendingMatches();
         MatchList->DropMatches();
         // An aborted job ends here anyway; only a real failure is worth a report.
         if (!Manager->Aborted) {
@@ -204,7 +206,7 @@ void TThreadMatch::TakeFileFacts() {
 void TThreadMatch::SearchPlain() {
     MatchLength = static_cast<int64_t>(plain_.Length());
     LastPos = 0;
-    PendingItems.clear();
+    ForgetPendingMatches();
     const char* text = Map.Data();
     const int64_t size = Map.Size();
     int64_t start = 0;
@@ -220,7 +222,7 @@ void TThreadMatch::SearchPlain() {
 }
 
 void TThreadMatch::SearchRegExpr() {
-    PendingItems.clear();
+    ForgetPendingMatches();
     const int64_t size = Map.Size();
     if (size == 0) return;
     TRegExpr& expr = expr_;
@@ -249,6 +251,10 @@ void TThreadMatch::SearchRegExpr() {
 }
 
 void TThreadMatch::RecordMatch() {
+    if (!recordMatches_) {
+        ++unrecorded_;
+        return;
+    }
     TSubMatches groups;
     const int count = Manager->SubExprCount();
     if (count > 0) {
@@ -274,6 +280,10 @@ void TThreadMatch::RecordMatch() {
 }
 
 void TThreadMatch::CommitMatches() {
+    if (!recordMatches_) {
+        MatchList->SetUnrecordedMatches(std::exchange(unrecorded_, 0));
+        return;
+    }
     if (PendingItems.empty()) return;
     // The list gets a copy of exactly its size; the pending records keep their room
     // for the next file, so a walk over many files does not grow a vector for each.
@@ -281,6 +291,11 @@ void TThreadMatch::CommitMatches() {
                                                std::make_move_iterator(PendingItems.end())));
     PendingItems.clear();
     if (PendingItems.capacity() > KeptPendingItems) PendingItems = {};
+}
+
+void TThreadMatch::ForgetPendingMatches() {
+    PendingItems.clear();
+    unrecorded_ = 0;
 }
 
 void TThreadMatch::PostProgress(int64_t remaining) {

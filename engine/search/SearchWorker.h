@@ -45,6 +45,7 @@ class TThreadMatch : public TKWThread {
     void SearchRegExpr();
     void RecordMatch();
     void CommitMatches();
+    void ForgetPendingMatches();
     void PostProgress(int64_t remaining);
 
     std::unique_ptr<TMatchList> MatchList;
@@ -52,6 +53,8 @@ class TThreadMatch : public TKWThread {
     int64_t LastPos = 0;      // 1-based position of the last match, 0 before the first
     int64_t MatchLength = 0;  // length of the last match
     std::vector<TMatchRec> PendingItems;
+    const bool recordMatches_;  // else only counted, in unrecorded_
+    int unrecorded_ = 0;
     static constexpr size_t KeptPendingItems = 1 << 16;  // room kept from file to file
     std::string CurrentName;
     TMapFile Map{false};  // never indexed: the lines of matches are counted

@@ -48,6 +48,18 @@ std::vector<TMatchView> Search(const std::string& text, const std::string& find,
     return matches;
 }
 
+// The count of the one file found by a job that keeps no match records; -1 for none.
+int CountWithoutRecords(const std::string& text, const std::string& find, uint32_t flags) {
+    TJobHarness job;
+    job.Tree.Write("f", text);
+    job.Manager().KeepMatchRecords = false;
+    job.Run(flags, job.Tree.Folder(), "*", find);
+    const TMatchList* result = job.Manager().GetResult(0);
+    if (result == nullptr) return -1;
+    EXPECT_EQ(result->HeldCount(), 0);
+    return result->MatchCount();
+}
+
 TEST(SearchWorker, MatchRecordsWithTheirLines) {
     const struct {
         const char* name;
@@ -71,7 +83,22 @@ TEST(SearchWorker, MatchRecordsWithTheirLines) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Search(c.text, c.find, c.flags), c.matches) << c.name;
+        EXPECT_EQ(CountWithoutRecords(c.text, c.find, c.flags), static_cast<int>(c.matches.size()))
+            << c.name;
     }
+}
+
+TEST(SearchWorker, AReplacingJobKeepsItsRecordsWhateverTheSetting) {
+    TJobHarness job;
+    job.Tree.Write("f", "ab ab");
+    std::vector<int> taken;
+    job.Manager().SetReplaceWorkerFactory([&taken](TThreadManager& manager) {
+        return std::make_unique<TTargetCollector>(manager, taken);
+    });
+    job.Manager().KeepMatchRecords = false;
+    job.Run(0, job.Tree.Folder(), "*", "ab", JobKind::NewReplace, "x");
+    ASSERT_EQ(job.Manager().ResultCount(), 1);
+    EXPECT_EQ(job.Manager().GetResult(0)->HeldCount(), 2);
 }
 
 TEST(SearchWorker, ExpressionGroupsRelativeToTheMatch) {
