@@ -22,7 +22,8 @@ TMappedView::TOpenStatus TMappedView::Open(const std::string& path) {
     openError_ = 0;
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     // The usual case costs one open and one fstat; only a failure asks stat why.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    int fd = folders_ ? folders_->OpenFile(path, flags) : ::open(path.c_str(), flags);
     struct stat info {};
     if (fd < 0) {
         openError_ = errno;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/FolderHandle.h"
 #include "platform/MappingGuard.h"
 
 namespace kw {
@@ -37,6 +38,9 @@ class TMappedView {
     // Opens the file for reading without waiting on it (a FIFO or device is
     // refused, never blocked on). Closes whatever was open before.
     TOpenStatus Open(const std::string& path);
+    // From now on the folder of the file opened last stays open until another folder's
+    // file is opened (see TFolderHandle): for a reader that walks many files in turn.
+    void KeepFolderOpen() { folders_ = std::make_unique<TFolderHandle>(); }
     // Why the last Open did not open the file: the system's error number, or 0 when it
     // opened it or found something else than a regular file.
     int OpenError() const { return openError_; }
@@ -83,8 +87,9 @@ class TMappedView {
     const char* data_ = nullptr;
     std::unique_ptr<char[]> buffer_;  // holds small files
     uint64_t bufferSize_ = 0;
-    void* mapping_ = nullptr;  // holds large files
-    TMappingGuard guard_;      // of the mapping
+    void* mapping_ = nullptr;                 // holds large files
+    TMappingGuard guard_;                     // of the mapping
+    std::unique_ptr<TFolderHandle> folders_;  // none: every path is walked whole
 };
 
 }  // namespace kw

@@ -123,6 +123,8 @@ class TMapFile : public TMapBase {
     const std::string& Unreadable() const { return unreadable_; }
     // The view of the file in view, with the facts read when it was opened.
     const TMappedView& FileView() const { return view_; }
+    // For a reader of many files in turn: see TMappedView::KeepFolderOpen.
+    void KeepFolderOpen() { view_.KeepFolderOpen(); }
 
     int64_t Size() const override { return size_; }
     void Close() override;

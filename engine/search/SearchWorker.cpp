@@ -32,6 +32,7 @@ TThreadMatch::TThreadMatch(TThreadManager& manager)
       recordMatches_(manager.RunKeepsMatchRecords()),
       plain_(manager.PlainPattern(), SearchOptions) {
     manager.SetStatusFormats(LangText(TextFileFormat), LangText(TextMemberFormat));
+    Map.KeepFolderOpen();  // the files of a folder are queued one after another
 }
 
 void TThreadMatch::Execute() {
