@@ -3,6 +3,7 @@
 
 #include "platform/AtomicBatch.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -141,14 +142,19 @@ void TAtomicBatch::FlushWorkFiles(TDeviceGroup& group, std::vector<TCommitted>& 
     }
 }
 
-// Step 2. Side by side: where a file system frees the replaced file's blocks at once
-// (ext4 without a journal, mounted with discard), each rename waits for the disk.
+// Step 2. Where a file system frees the replaced file's blocks at once (ext4 without a
+// journal, mounted with discard), the last close of the replaced file waits for the
+// disk: the file is held open over its rename, so that the rename itself does not wait,
+// and let go by replacedFiles_ while the next batch is written. The hold is no call of
+// the write-back: it changes nothing on the disk. The renames run side by side as well.
 void TAtomicBatch::Rename(const TDeviceGroup& group, std::vector<TCommitted>& results) {
     ForEachSideBySide(group.Files.size(), MaxSideBySide, [&](size_t k) {
         const size_t i = group.Files[k];
         if (results[i].Error != 0) return;
         TStaged& staged = *staged_[i];
+        const int replaced = ::open(staged.File.Target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         results[i].Error = staged.File.PutInPlace(false, calls_);
+        replacedFiles_.Close(replaced);
         if (results[i].Error != 0) return;
         results[i].Size = staged.Size;
         results[i].LastWrite = staged.LastWrite;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/DeferredClose.h"
 #include "platform/FileSystem.h"
 #include "platform/WriteBackCalls.h"
 
@@ -78,6 +79,9 @@ class TAtomicBatch {
     IWriteBackCalls& calls_;
     std::vector<std::unique_ptr<TStaged>> staged_;
     uint64_t bytes_ = 0;
+    // The replaced files, held from just before their rename and let go on threads of
+    // its own (see Rename).
+    TDeferredClose replacedFiles_;
 };
 
 }  // namespace kw

@@ -31,6 +31,9 @@
 //     transaction, btrfs commits it within one; ext4 without a journal rewrites the one
 //     folder block holding the entry. Nothing here relies on ext4 flushing renamed
 //     files by itself (auto_da_alloc) or on the order in which a file system writes.
+//     The replaced file is held open over its rename and let go on another thread:
+//     freeing its blocks (which ext4 without a journal, mounted with discard, does
+//     while the disk waits) then overlaps the next batch instead of each rename.
 //  3. The folders are flushed: syncfs again, or one fsync per folder. Now the renames
 //     are on the disk as well, and only now are the files' statuses posted, one per
 //     file as before, so a file reported as replaced keeps its new contents through a
