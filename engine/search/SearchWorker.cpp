@@ -4,7 +4,6 @@
 #include "engine/search/SearchWorker.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <iterator>
 #include <utility>
 
