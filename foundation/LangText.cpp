@@ -9,6 +9,7 @@
 #include "escape/Escapes.h"
 #include "foundation/Settings.h"
 #include "foundation/TextIds.h"
+#include "platform/IniSectionCache.h"
 
 namespace kw {
 
@@ -31,7 +32,10 @@ std::string ReadLanguageValue(int number) {
         if (!LanguageFile) return {};
         path = LanguageFile->FileName();
     }
-    return TIniFile(path).ReadString("String", key, "");
+    // A job words dozens of texts; parsing the whole file again for each one cost more
+    // than the rest of a short job's start and end together.
+    static TIniSectionCache strings("String");
+    return strings.Find(path, key).value_or("");
 }
 
 unsigned IconForTitle(int titleNumber) {
@@ -81,7 +85,9 @@ int LangBoxFmt(int titleNumber, int textNumber, unsigned flags,
 }
 
 std::string DateTimeText(TDateTime value) {
-    return " " + FormatDateTime(LangText(TextDurationPattern), value);
+    std::string text = " ";
+    text += FormatDateTime(LangText(TextDurationPattern), value);
+    return text;
 }
 
 std::string EscapeErrorText(int number) {

@@ -403,8 +403,17 @@ std::vector<std::string> TIniFile::ReadSections() const {
 }
 
 std::vector<std::string> TIniFile::ReadSectionValues(std::string_view section) const {
-    const TIniLines lines(ReadBytesOrEmpty(path_));
     std::vector<std::string> values;
+    for (auto& [key, value] : IniSectionValues(ReadBytesOrEmpty(path_), section)) {
+        values.push_back(std::move(key) + "=" + value);
+    }
+    return values;
+}
+
+std::vector<std::pair<std::string, std::string>> IniSectionValues(std::string_view bytes,
+                                                                  std::string_view section) {
+    const TIniLines lines(bytes);
+    std::vector<std::pair<std::string, std::string>> values;
     const std::optional<size_t> header = lines.FindSection(Trim(section));
     if (!header) return values;
     std::unordered_set<std::string> seen;
@@ -412,7 +421,7 @@ std::vector<std::string> TIniFile::ReadSectionValues(std::string_view section) c
     for (size_t i = *header + 1; i < end; ++i) {
         const TLine line = lines.At(i);
         if (line.Kind != TLineKind::Key || !seen.insert(LowerCopy(line.Name)).second) continue;
-        values.push_back(std::string(line.Name) + "=" + ValueOf(line.RawValue));
+        values.emplace_back(std::string(line.Name), ValueOf(line.RawValue));
     }
     return values;
 }

@@ -61,4 +61,9 @@ class TIniFile {
     std::string path_;
 };
 
+// The keys of `section` in the INI text `bytes`, each with its value as ReadString
+// gives it: the first line of each key (names compared case-insensitively), in file order.
+std::vector<std::pair<std::string, std::string>> IniSectionValues(std::string_view bytes,
+                                                                  std::string_view section);
+
 }  // namespace kw
