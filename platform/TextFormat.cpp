@@ -257,11 +257,21 @@ std::string Render(const TPlaceholder& p, const FormatArg& arg) {
     }
 }
 
-void AppendPadded(std::string& out, const std::string& text, const TPlaceholder& p) {
+void AppendPadded(std::string& out, std::string_view text, const TPlaceholder& p) {
     const size_t pad = p.Width > static_cast<int>(text.size()) ? p.Width - text.size() : 0;
     if (!p.LeftAlign) out.append(pad, ' ');
     out += text;
     if (p.LeftAlign) out.append(pad, ' ');
+}
+
+// A text value shown whole goes straight into `out`: a report formats one path per line.
+void AppendValue(std::string& out, const TPlaceholder& p, const FormatArg& arg) {
+    const auto* text = std::get_if<std::string>(&arg);
+    if (text != nullptr && p.Type == 's' && !p.Precision) {
+        AppendPadded(out, *text, p);
+    } else {
+        AppendPadded(out, Render(p, arg), p);
+    }
 }
 
 bool IsKnownType(char type) {
@@ -318,7 +328,7 @@ std::string FormatText(std::string_view format, std::span<const FormatArg> args)
         const size_t argIndex = p->Index ? static_cast<size_t>(*p->Index) : nextArg;
         nextArg = argIndex + 1;
         if (argIndex < args.size()) {
-            AppendPadded(out, Render(*p, args[argIndex]), *p);
+            AppendValue(out, *p, args[argIndex]);
             lastCount = AsInteger(args[argIndex]);
         } else {
             out.append(format.substr(percent, p->Length));  // no value: keep it visible

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "engine/job/JobController.h"
 #include "foundation/LangText.h"
@@ -28,7 +29,10 @@ constexpr std::pair<uint32_t, int> OptionLabels[] = {
 
 class TReport {
   public:
-    void Line(const std::string& text = {}) { text_ += text + "\r\n"; }
+    void Line(const std::string& text = {}) {
+        text_ += text;
+        text_ += "\r\n";
+    }
     void Labelled(int label, const std::string& value) {
         Line(LangTextFmt(TextLabelValue, {LangText(label), value}));
     }
@@ -86,8 +90,8 @@ void Body(TReport& report, const TThreadManager& manager) {
             if (result->ArcIndex >= 0) {
                 path = manager.ArchiveNameOf(result->ArcIndex) + " - " + result->FileName;
             }
-            report.Line(
-                FormatText(fileLine, {int64_t{i + 1}, int64_t{result->MatchCount()}, path}));
+            report.Line(FormatText(
+                fileLine, {int64_t{i + 1}, int64_t{result->MatchCount()}, std::move(path)}));
         }
         if (manager.JobKind != JobKind::Search) {
             const std::string& outcome = result->Status == rsReplaced ? replaced : notReplaced;
@@ -134,10 +138,12 @@ std::string SkippedFilesText(const TThreadManager& manager, size_t listed) {
     std::string text = LangTextFmt(TextSkippedSummary, {int64_t(skipped.size())});
     const std::string skippedLine = LangText(TextNotSearched);
     for (size_t i = 0; i < skipped.size() && i < listed; ++i) {
-        text += "\n" + FormatText(skippedLine, {skipped[i].Path, skipped[i].Reason});
+        text += '\n';
+        text += FormatText(skippedLine, {skipped[i].Path, skipped[i].Reason});
     }
     if (skipped.size() > listed) {
-        text += "\n" + LangTextFmt(TextSkippedMore, {int64_t(skipped.size() - listed)});
+        text += '\n';
+        text += LangTextFmt(TextSkippedMore, {int64_t(skipped.size() - listed)});
     }
     return text;
 }
