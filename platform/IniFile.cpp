@@ -410,6 +410,10 @@ std::vector<std::string> TIniFile::ReadSectionValues(std::string_view section) c
     return values;
 }
 
+std::string IniNameKey(std::string_view name) {
+    return LowerCopy(Trim(name));
+}
+
 std::vector<std::pair<std::string, std::string>> IniSectionValues(std::string_view bytes,
                                                                   std::string_view section) {
     const TIniLines lines(bytes);

@@ -66,4 +66,7 @@ class TIniFile {
 std::vector<std::pair<std::string, std::string>> IniSectionValues(std::string_view bytes,
                                                                   std::string_view section);
 
+// A section or key name in the form in which names compare: trimmed, ASCII lower case.
+std::string IniNameKey(std::string_view name);
+
 }  // namespace kw

@@ -7,25 +7,6 @@
 
 namespace kw {
 
-namespace {
-
-// Names compare case-insensitively, in ASCII as in TIniFile.
-std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    }
-    return lower;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-}  // namespace
-
 std::optional<std::string> TIniSectionCache::Find(const std::string& path, std::string_view key) {
     std::string bytes;
     try {
@@ -35,7 +16,7 @@ std::optional<std::string> TIniSectionCache::Find(const std::string& path, std::
     }
     std::lock_guard lock(mutex_);
     if (!parsed_ || path != path_ || bytes != bytes_) Parse(path, std::move(bytes));
-    const auto found = values_.find(LowerAscii(TrimBlanks(key)));
+    const auto found = values_.find(IniNameKey(key));
     if (found == values_.end()) return std::nullopt;
     return found->second;
 }
@@ -44,7 +25,7 @@ void TIniSectionCache::Parse(const std::string& path, std::string bytes) {
     parsed_ = false;  // stays so if parsing fails half-way
     values_.clear();
     for (auto& [key, value] : IniSectionValues(bytes, section_)) {
-        values_.emplace(LowerAscii(key), std::move(value));
+        values_.emplace(IniNameKey(key), std::move(value));
     }
     path_ = path;
     bytes_ = std::move(bytes);
