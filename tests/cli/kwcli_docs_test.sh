@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # kwcli's manual page source and its bash completion know every option that
-# `kwcli --help` lists, and the completion offers the right words at each place.
+# `kwcli --help` lists, the manual page describes the replace statuses --help lists,
+# and the completion offers the right words at each place.
 #   kwcli_docs_test.sh KWCLI MAN_SOURCE COMPLETION
 set -euo pipefail
 kwcli=$1 man_source=$2 completion=$3
@@ -26,6 +27,14 @@ for option in "${options[@]}" -h --help --version; do
     grep -qF -- "${option//-/\\-}" "$man_source" || fail "the manual page lacks $option"
     complete_line kwcli "$option" | grep -qxF -- "$option" || fail "no completion for $option"
 done
+
+# Both describe the same replace statuses.
+help_statuses=$("$kwcli" --help | sed -n '/STATUS  /,/summary on standard error/p' |
+    grep -oE '^ +(STATUS +)?[0-9] ' | grep -oE '[0-9]' | tr '\n' ' ')
+man_statuses=$(sed -n '/^\.I STATUS$/,/^\.PP$/p' "$man_source" | grep -E '^\.B [0-9]$' |
+    cut -c4- | tr '\n' ' ')
+[[ -n $help_statuses && $help_statuses == "$man_statuses" ]] ||
+    fail "replace statuses: --help lists '$help_statuses', the manual page '$man_statuses'"
 
 # Values: archive kinds after -z (also bundled and after a comma), nothing for a
 # replacement or a worker count, folders for FOLDERS (after ';' and '~' too).
