@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/job/JobController.h"
 #include "engine/job/JobMessages.h"
+#include "engine/replace/BackupList.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 
@@ -25,17 +27,14 @@ void SendStatus(TThreadManager& manager, int index, int status) {
     manager.Port().Send(TMessage{WM_FILE_STATUS, index, status, {}});
 }
 
-// The non-empty lines of the list, whatever their line breaks.
-std::vector<std::string> ListLines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = bytes.size();
-        if (end > start) lines.push_back(bytes.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
+// The list names each backup by its absolute path: Delete Backup may run from
+// another folder than the job that made it.
+std::string AbsolutePath(const std::string& path) {
+    if (path.starts_with('/')) return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) ThrowListError("Cannot name the backup", path, error.value());
+    return absolute.string();
 }
 
 }  // namespace
@@ -50,11 +49,12 @@ std::mutex& BackupListLock() {
 }
 
 void AppendBackupList(const std::string& listPath, const std::string& backupPath) {
+    const std::string line = BackupListLine(AbsolutePath(backupPath)) + "\r\n";
     std::lock_guard guard(BackupListLock());
     errno = 0;
     std::ofstream list(listPath, std::ios::binary | std::ios::app);
     if (!list) ThrowListError("Cannot open", listPath, errno ? errno : EIO);
-    list << backupPath << "\r\n";
+    list << line;
     list.flush();
     if (!list) ThrowListError("Cannot write", listPath, errno ? errno : EIO);
 }
@@ -110,10 +110,11 @@ int DeleteAllBackups(const std::string& listPath) {
     std::lock_guard guard(BackupListLock());
     if (!FileExists(listPath)) return 0;
     int deleted = 0;
-    for (const std::string& line : ListLines(ReadFileBytes(listPath))) {
+    for (const std::string& line : BackupListLines(ReadFileBytes(listPath))) {
         // Only backups are deleted: a damaged or edited list must not cost other files.
-        if (!line.ends_with(".Bak") || !FileExists(line)) continue;
-        deleted += TryDeleteFile(line) ? 1 : 0;
+        const std::optional<std::string> path = BackupListPathOf(line);
+        if (!path || !IsDeletableBackup(*path)) continue;
+        deleted += TryDeleteFile(*path) ? 1 : 0;
     }
     WriteFileAtomically(listPath, "");
     return deleted;

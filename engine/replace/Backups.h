@@ -1,6 +1,7 @@
 // Backups of replaced files: the backup name beside the file, the backup list file
-// (one backup path per line, only ever appended to or emptied as a whole), recording a
-// backup in its result, restoring a result from its backup, and deleting every backup.
+// (one absolute backup path per line, see BackupList.h; only ever appended to or
+// emptied as a whole), recording a backup in its result, restoring a result from its
+// backup, and deleting every backup.
 // Threads: RecordBackup runs on the replace worker; RestoreResult, RestoreFromBackup and
 // DeleteAllBackups on the main thread. Appends and the deletion of all backups are kept
 // apart by one lock, so a deletion never empties the list between a worker's backup
@@ -22,8 +23,8 @@ std::string BackupNameOf(const std::string& path);
 // Held while the backup list file is appended to or emptied.
 std::mutex& BackupListLock();
 
-// Appends `backupPath` and CR LF to the list file, creating it when missing.
-// Throws EFileError.
+// Appends the line of `backupPath` (made absolute) and CR LF to the list file, creating
+// it when missing. Throws EFileError.
 void AppendBackupList(const std::string& listPath, const std::string& backupPath);
 
 // Replace worker: for a replaced result with a backup, notes the backup in the result,
@@ -39,9 +40,9 @@ bool RestoreFromBackup(const std::string& path);
 // (restored) or 3 (not restored). Returns whether it was restored.
 bool RestoreResult(TThreadManager& manager, int index);
 
-// Deletes every file the list names and empties the list. Returns how many files were
-// deleted (files already gone do not count). Throws EFileError when the list cannot be
-// read or emptied.
+// Deletes every backup the list names (IsDeletableBackup) and empties the list. Returns
+// how many files were deleted (files already gone do not count). Throws EFileError when the list
+// cannot be read or emptied.
 int DeleteAllBackups(const std::string& listPath);
 
 }  // namespace kw

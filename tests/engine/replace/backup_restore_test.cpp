@@ -1,11 +1,14 @@
 // Backups and restore through whole jobs: the backup list, restoring a replaced file,
-// the refusals after an edit or a deleted backup, read-only files and Delete Backup.
+// the refusals after an edit or a deleted backup, read-only files and Delete Backup,
+// which deletes only what the list names as a backup, also from lists of earlier versions.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "engine/replace/BackupList.h"
 #include "engine/replace/Backups.h"
 #include "engine/replace/ReplaceWorker.h"
 #include "platform/FileSystem.h"
@@ -135,6 +138,88 @@ TEST(Backups, DeleteAllCountsOnlyBackupsThatWereThere) {
     EXPECT_FALSE(FileExists(files.File("a.txt.Bak")));
     EXPECT_TRUE(FileExists(files.File("keep.txt"))) << "a list line that names no backup";
     EXPECT_EQ(program.Read("Backup.lst"), "");
+}
+
+// A name holding a line break must come back whole: split in two, its halves could
+// name other files, and Delete Backup would delete them.
+TEST(Backups, ANameWithALineBreakIsListedWholeAndDeleteBackupTakesOnlyIt) {
+    BackupJob job;
+    job.Tree.Write("v.Bak", "not a backup");
+    job.Tree.Write("v.Bak\nw.txt", "x\n");
+    job.Replace();
+    ASSERT_EQ(job.Tree.Read("v.Bak\nw.txt"), "Y\n");
+    const std::string backup = job.Tree.File("v.Bak\nw.txt.Bak");
+    ASSERT_TRUE(FileExists(backup));
+    EXPECT_EQ(job.List(), "\"" + job.Tree.Folder() + "v.Bak\\nw.txt.Bak\"\r\n");
+    EXPECT_EQ(DeleteAllBackups(BackupListPath), 1);
+    EXPECT_FALSE(FileExists(backup));
+    EXPECT_EQ(job.Tree.Read("v.Bak"), "not a backup");
+}
+
+TEST(Backups, ListLinesReadBackWhole) {
+    // Plain names stay as earlier versions wrote them; the others are quoted.
+    const struct {
+        std::string Path, Line;
+    } cases[] = {
+        {"/d/a.txt.Bak", "/d/a.txt.Bak"},    {"/d/a\\nb \"c\".Bak", "/d/a\\nb \"c\".Bak"},
+        {"/d/a\nb.Bak", "\"/d/a\\nb.Bak\""}, {"/d/a\r\nb\\.Bak", "\"/d/a\\r\\nb\\\\.Bak\""},
+        {"\"q\".Bak", "\"\"q\".Bak\""},      {"\"", "\"\"\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line);
+        EXPECT_EQ(BackupListLine(c.Path), c.Line);
+        EXPECT_EQ(BackupListPathOf(c.Line), c.Path);
+    }
+    for (const char* damaged : {"\"/d/a\\q.Bak\"", "\"/d/a.Bak\\\""}) {
+        EXPECT_EQ(BackupListPathOf(damaged), std::nullopt) << damaged;
+    }
+}
+
+// Lists as earlier versions wrote them, or edited by hand: only an absolute path that
+// names a regular file ending in ".Bak" is deleted.
+TEST(Backups, DeleteAllTakesOnlyWhatTheListNamesAsABackup) {
+    namespace fs = std::filesystem;
+    TestProgramFolder program;
+    TempFolder files;
+    files.Write("plain.txt.Bak", "b");
+    files.Write("a\\nb.Bak", "literal backslash");
+    files.Write("a\nb.Bak", "line break");
+    files.Write("rel.Bak", "relative");
+    files.Write("target.txt", "t");
+    fs::create_symlink(files.File("target.txt"), files.Path() / "link.Bak");
+    fs::create_directory(files.Path() / "dir.Bak");
+    files.Write("bad\\q.Bak", "b");
+    const std::string d = files.Folder();
+    const std::string list = d + "plain.txt.Bak\r\n" + d + "a\\nb.Bak\n" + "rel.Bak\r\n" + d +
+                             "link.Bak\r" + d + "dir.Bak\r\n\"" + d + "bad\\q.Bak\"\r\n";
+    std::ofstream(BackupListPath, std::ios::binary) << list;
+    const fs::path saved = fs::current_path();
+    fs::current_path(files.Path());
+    const int deleted = DeleteAllBackups(BackupListPath);
+    fs::current_path(saved);
+    EXPECT_EQ(deleted, 2);
+    EXPECT_FALSE(FileExists(files.File("plain.txt.Bak")));
+    EXPECT_FALSE(FileExists(files.File("a\\nb.Bak")));
+    EXPECT_EQ(files.Read("a\nb.Bak"), "line break") << "a plain line is never decoded";
+    EXPECT_EQ(files.Read("rel.Bak"), "relative") << "where a relative line was made is unknown";
+    EXPECT_TRUE(fs::is_symlink(files.Path() / "link.Bak")) << "a backup is never a link";
+    EXPECT_TRUE(fs::is_directory(files.Path() / "dir.Bak"));
+    EXPECT_TRUE(FileExists(files.File("bad\\q.Bak"))) << "a damaged quoted line names nothing";
+    EXPECT_EQ(program.Read("Backup.lst"), "");
+}
+
+TEST(Backups, ARelativeBackupIsListedByItsAbsolutePath) {
+    namespace fs = std::filesystem;
+    TestProgramFolder program;
+    TempFolder files;
+    files.Write("a.txt.Bak", "b");
+    const fs::path saved = fs::current_path();
+    fs::current_path(files.Path());
+    AppendBackupList(BackupListPath, "a.txt.Bak");
+    fs::current_path(saved);
+    EXPECT_EQ(program.Read("Backup.lst"), files.File("a.txt.Bak") + "\r\n");
+    EXPECT_EQ(DeleteAllBackups(BackupListPath), 1);
+    EXPECT_FALSE(FileExists(files.File("a.txt.Bak")));
 }
 
 TEST(Backups, AppendsAndDeletionsFromTwoThreadsLoseNoBackup) {
