@@ -110,6 +110,9 @@ enum : int {
     TextNotARegularFile = 25011,
     TextSkippedMore = 25012,  // count left out
 
+    // Files a replace left alone.
+    TextChangedSinceSearch = 25070,
+
     // The window.
     TextDesktopCannotOpen = 25020,  // path or address
     TextProgramNotStarted = 25534,  // program

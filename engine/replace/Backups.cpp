@@ -102,6 +102,11 @@ bool RestoreResult(TThreadManager& manager, int index) {
     result->HasBackup = false;
     result->Status = rsRestored;
     result->ReadFileInfo(result->FileName);  // the list shows the restored file's size and time
+    // The restored file holds the bytes the matches were found in, so a later replace
+    // takes it for the file the search read.
+    if (const std::optional<TFileStamp> stamp = GetFileStamp(result->FileName)) {
+        result->SearchStamp = *stamp;
+    }
     SendStatus(manager, index, rsRestored);
     return true;
 }

@@ -45,16 +45,52 @@ class TReadOnlyBack {
     bool readOnly_;
 };
 
-// The matches must lie in the file in increasing order without overlapping; a file
-// that changed since it was searched may break that, and is then not touched.
-void CheckMatches(const TMatchList& result, size_t size) {
+TFileStamp StampOf(const TMappedView& view) {
+    return TFileStamp{view.Id(), view.FileSize(),
+                      FileTimeFromUnix(view.ModifiedSeconds(), view.ModifiedNanoseconds())};
+}
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+    const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return upper(static_cast<unsigned char>(x)) == upper(static_cast<unsigned char>(y));
+           });
+}
+
+[[noreturn]] void ThrowChangedSinceSearch() {
+    throw Exception(LangText(TextChangedSinceSearch));
+}
+
+// The offsets of the matches belong to the file the search read: `now` (the file as
+// opened for this replace, `text` its bytes) must be that file, with the same size and
+// time, else they may point at anything. For a plain search text the bytes at each
+// match must still be that text; its case is not compared, as the rules of the search
+// may differ from this job's. An expression's matches are not matched again: the
+// stamp stands for them.
+void CheckAsSearched(const TMatchList& result, const TFileStamp& now, std::string_view text,
+                     const std::string& plainPattern) {
+    if (now != result.SearchStamp) ThrowChangedSinceSearch();
     int64_t end = 0;
     for (const TMatchRec& match : result.Items()) {
         if (match.Offset < end || match.Length < 0 ||
-            match.Offset + match.Length > static_cast<int64_t>(size)) {
-            throw Exception("The file changed after it was searched: " + result.FileName);
+            match.Offset + match.Length > static_cast<int64_t>(text.size())) {
+            ThrowChangedSinceSearch();
         }
+        const std::string_view found =
+            text.substr(static_cast<size_t>(match.Offset), static_cast<size_t>(match.Length));
+        if (!plainPattern.empty() && !EqualFolded(found, plainPattern)) ThrowChangedSinceSearch();
         end = match.Offset + match.Length;
+    }
+}
+
+// Opens the file to be replaced; a file that cannot be opened as searched (gone, made a
+// folder, emptied) counts as changed since the search when its stamp says so.
+void OpenAsSearched(TMapFile& source, const TMatchList& result) {
+    try {
+        source.Open(result.FileName);
+    } catch (const EMapFileError&) {
+        if (GetFileStamp(result.FileName) != result.SearchStamp) ThrowChangedSinceSearch();
+        throw;
     }
 }
 
@@ -174,10 +210,9 @@ bool TThreadReplace::StageFile(int index, TMatchList& result) {
         source.Open(filePath_);
         const TMappedView& view = source.FileView();
         if (view.Id() == TFileId{} || !view.OwnerWritable()) return false;
-        const TFileStamp stamp{
-            view.Id(), view.FileSize(),
-            FileTimeFromUnix(view.ModifiedSeconds(), view.ModifiedNanoseconds())};
-        CheckMatches(result, source.View().size());
+        const TFileStamp stamp = StampOf(view);
+        // A file changed since the search goes the one-file way, which says so.
+        CheckAsSearched(result, stamp, source.View(), Manager->PlainPattern());
         if (!batch_.Stage(filePath_, FastProducer(result, source.View()), stamp)) return false;
     } catch (const std::exception&) {
         return false;
@@ -257,12 +292,19 @@ void TThreadReplace::ReplaceInFile(TMatchList& result) {
 }
 
 void TThreadReplace::ReplaceWritable(TMatchList& result) {
+    // Checked before anything is made or asked: a file that is no longer what the search
+    // read is left alone, without a backup.
+    TMapFile source(false);
+    OpenAsSearched(source, result);
+    readStamp_ = StampOf(source.FileView());
+    CheckAsSearched(result, *readStamp_, source.View(), Manager->PlainPattern());
     if ((Manager->RunFlags() & ofBackup) != 0 && !MakeBackup(result)) {
         result.Status = rsBackupFailed;
         return;
     }
     replaceCount_ = 0;
-    const bool done = answer_ == raYesToAllFiles ? FastPath(result) : InteractivePath(result);
+    const bool done =
+        answer_ == raYesToAllFiles ? FastPath(source, result) : InteractivePath(source, result);
     if (!done) {
         result.Status = rsNotReplaced;
         Undo(result);
@@ -345,24 +387,15 @@ TThreadReplace::TProducer TThreadReplace::FastProducer(TMatchList& result, std::
 }
 
 // No questions: the new contents go straight to a temporary file beside the target.
-bool TThreadReplace::FastPath(TMatchList& result) {
-    readStamp_ = GetFileStamp(filePath_);
-    TMapFile source(false);
-    source.Open(filePath_);
-    const std::string_view text = source.View();
-    CheckMatches(result, text.size());
-    return WriteBack(FastProducer(result, text), result);
+bool TThreadReplace::FastPath(TMapFile& source, TMatchList& result) {
+    return WriteBack(FastProducer(result, source.View()), result);
 }
 
 // Asking: the new contents are built in the work file first, so a failed write-back
 // can be retried without asking again, and a Cancel leaves nothing behind.
-bool TThreadReplace::InteractivePath(TMatchList& result) {
+bool TThreadReplace::InteractivePath(TMapFile& source, TMatchList& result) {
     const std::string& workFile = Manager->WorkFile();
     if (workFile.empty()) throw Exception("No work file in the temporary folder");
-    readStamp_ = GetFileStamp(filePath_);
-    TMapFile source(false);
-    source.Open(filePath_);
-    CheckMatches(result, source.View().size());
     // The work file is replaced as a whole each time, so it can always be made anew;
     // it keeps its own private permissions whatever the target's were.
     const bool built = WriteFileAtomicallyFrom(

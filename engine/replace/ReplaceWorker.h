@@ -2,6 +2,11 @@
 // controller, makes the optional backup, builds the file's new contents (asking about
 // each occurrence through a prompt, or without asking) and puts them in place in one
 // step, then reports the file's new state with WM_FILE_STATUS.
+// Offsets. The matches' offsets belong to the file the search read, whose stamp (identity,
+// size, time) the result keeps. Before a file's backup or new contents are made, the file
+// as opened now must have that stamp and, for a plain search text, hold that text at each
+// match; otherwise it is left alone with status 9 and the reason that it changed after it
+// was searched. A link that now leads elsewhere has another identity.
 // Threads: the worker runs on its own thread; the prompt and the error boxes run on the
 // main thread through the port's Synchronize while the worker waits.
 //
@@ -121,8 +126,8 @@ class TThreadReplace : public TKWThread {
     void Undo(TMatchList& result);
     bool ClearReadOnly();
     bool MakeBackup(TMatchList& result);
-    bool FastPath(TMatchList& result);
-    bool InteractivePath(TMatchList& result);
+    bool FastPath(TMapFile& source, TMatchList& result);
+    bool InteractivePath(TMapFile& source, TMatchList& result);
     bool BuildInteractive(const TMapFile& source, TMatchList& result, const TContentSink& sink);
     TReplaceQuestion Question(const TMapFile& source, const TOutputLines& out,
                               const TMatchRec& match, std::string_view found,
@@ -148,8 +153,9 @@ class TThreadReplace : public TKWThread {
     int answer_ = raYes;  // lives across files; see Execute
     int replaceCount_ = 0;
     std::string filePath_;
-    // The file as it was read for this replace; the write-back leaves it alone when it
-    // differs just before the new contents go in place (it grew or changed meanwhile).
+    // The file as it was read for this replace, which is the file the search read; the
+    // write-back leaves it alone when it differs just before the new contents go in
+    // place (it grew or changed meanwhile).
     std::optional<TFileStamp> readStamp_;
     const TMapSubExpr* template_ = nullptr;
     std::string templateText_;

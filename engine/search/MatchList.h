@@ -13,6 +13,7 @@
 #include "engine/search/MappedText.h"
 #include "engine/search/ObjectList.h"
 #include "platform/DateTime.h"
+#include "platform/FileSystem.h"
 
 namespace kw {
 
@@ -65,6 +66,11 @@ class TMatchList {
     int32_t Attributes = 0;
     TFileTime LastWrite = 0;
     uint64_t Size = 0;
+    // The plain file as the search read it (identity, size and time, from the descriptor
+    // it was read through; empty for an archive member). Unlike Size and LastWrite it
+    // keeps what the matches' offsets belong to: a replace leaves a file alone whose
+    // stamp differs from it. A restore sets it to the restored file.
+    TFileStamp SearchStamp;
 
     // What happened after the search.
     bool HasBackup = false;

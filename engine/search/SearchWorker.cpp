@@ -108,6 +108,7 @@ TFileOutcome TThreadMatch::SearchFile(const TQueuedFile& file, const std::string
     // A plain file's facts come from the descriptor it is read through (TakeFileFacts),
     // not from another look-up by name.
     MatchList->FileName = CurrentName;
+    MatchList->SearchStamp = {};
     archivePath_.clear();
     if (outcome.IsMember) {
         if (memberCopy.empty()) return outcome;  // no unpacker for it: the member is skipped
@@ -201,6 +202,7 @@ void TThreadMatch::TakeFileFacts() {
     MatchList->Attributes = (hidden ? faHidden : 0) | (view.OwnerWritable() ? 0 : faReadOnly);
     MatchList->Size = view.FileSize();
     MatchList->LastWrite = FileTimeFromUnix(view.ModifiedSeconds(), view.ModifiedNanoseconds());
+    MatchList->SearchStamp = {view.Id(), MatchList->Size, MatchList->LastWrite};
 }
 
 void TThreadMatch::SearchPlain() {

@@ -431,6 +431,7 @@ const RegisterRow Register[] = {
     {25056, Plain, "colour box: a named colour"},
     {25057, Plain, "colour box: a named colour"},
     {25058, Plain, "colour box: a named colour"},
+    {25070, Plain, "reason: a replace found the file changed since it was searched"},
     {25100, Plain, "font dialog of the text editor: apply"},
     {25101, Plain, "folder editor: tree shows the whole file system"},
     {25102, Plain, "folder editor: tree shows the home folder"},

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -406,6 +408,99 @@ TEST(Replace, FileChangedSinceTheSearchIsLeftAlone) {
     EXPECT_EQ(job.Tree.Read("a.txt"), "short\n");
     EXPECT_EQ(job.Result("a.txt").Status, rsReplaceError);
     EXPECT_FALSE(FileExists(job.Tree.File("a.txt.Bak")));
+}
+
+// The offsets a search recorded belong to the file it read. Each case changes the
+// searched file before the replace of the listed results, in a way the replace must
+// notice: a changed size, another file under the name (also one with the same size
+// and time, or a link to a file elsewhere), or other bytes at the match where even
+// the time was put back. The file is left alone with its reason, no backup is made,
+// and the untouched file beside it is still replaced, on every path of the worker.
+struct StaleCase {
+    const char* Name;
+    std::function<void(TJobHarness&)> Change;
+    std::string Expected;  // a.txt afterwards, as the change left it
+};
+
+// Gives `path` the modification time it had in `before`.
+void PutTimeBack(const std::string& path, const struct stat& before) {
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st;
+}
+
+// a.txt holds "one x two\n": the match is the "x" at offset 4.
+const std::vector<StaleCase>& StaleCases() {
+    namespace fs = std::filesystem;
+    static const std::vector<StaleCase> cases = {
+        {"SameSizeOverwrite", [](TJobHarness& job) { job.Tree.Write("a.txt", "x one two\n"); },
+         "x one two\n"},
+        {"SameSizeOverwriteWithTheTimePutBack",
+         [](TJobHarness& job) {
+             const std::string path = job.Tree.File("a.txt");
+             const struct stat before = StatOf(path);
+             std::fstream(path, std::ios::in | std::ios::out | std::ios::binary) << "x one";
+             PutTimeBack(path, before);
+         },
+         "x one two\n"},
+        {"Prepend",
+         [](TJobHarness& job) {
+             job.Tree.Write("a.txt", "fourteen bytes" + std::string("one x two\n"));
+         },
+         "fourteen bytesone x two\n"},
+        {"Truncate", [](TJobHarness& job) { job.Tree.Write("a.txt", "one "); }, "one "},
+        {"SwapForALinkElsewhere",
+         [](TJobHarness& job) {
+             fs::remove(job.Tree.File("a.txt"));
+             fs::create_symlink(job.Tree.File("outside/victim.txt"), job.Tree.File("a.txt"));
+         },
+         "safex data\n"},
+        {"SwapForAnotherFileWithTheSameSizeAndTime",
+         [](TJobHarness& job) {
+             const struct stat before = StatOf(job.Tree.File("a.txt"));
+             job.Tree.Write("other.tmp", "ONE x TWO\n");
+             PutTimeBack(job.Tree.File("other.tmp"), before);
+             fs::rename(job.Tree.File("other.tmp"), job.Tree.File("a.txt"));
+         },
+         "ONE x TWO\n"},
+    };
+    return cases;
+}
+
+TEST(Replace, AFileChangedSinceTheSearchIsLeftAloneWithItsReason) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* Name;
+        uint32_t Flags;
+    } paths[] = {{"batched", 0}, {"with backups", ofBackup}, {"asking", Ask}};
+    for (const auto& path : paths) {
+        for (const StaleCase& c : StaleCases()) {
+            SCOPED_TRACE(std::string(path.Name) + ", " + c.Name);
+            ReplaceJob job({raYes, raYes});
+            job.Tree.Write("a.txt", "one x two\n");
+            job.Tree.Write("b.txt", "x\n");
+            job.Tree.Write("outside/victim.txt", "safex data\n");
+            job.Run(path.Flags, job.Tree.Folder(), "*.txt", "x");
+            ASSERT_EQ(job.Manager().ResultCount(), 2);
+            c.Change(job);
+            job.Run(path.Flags, "", "", "", JobKind::ReplaceAll, "Y");
+            EXPECT_EQ(job.Tree.Read("a.txt"), c.Expected);
+            EXPECT_EQ(job.Tree.Read("outside/victim.txt"), "safex data\n");
+            EXPECT_EQ(job.Result("a.txt").Status, rsReplaceError);
+            EXPECT_EQ(job.Result("a.txt").ErrorText, LangText(TextChangedSinceSearch));
+            EXPECT_FALSE(fs::exists(job.Tree.File("a.txt.Bak")));
+            EXPECT_EQ(job.Tree.Read("b.txt"), "Y\n");
+            EXPECT_EQ(job.Result("b.txt").Status, rsReplaced);
+            if (std::string(c.Name) == "SwapForALinkElsewhere") {
+                EXPECT_TRUE(fs::is_symlink(job.Tree.File("a.txt"))) << "the link stays a link";
+            }
+        }
+    }
 }
 
 // Former race: the window read a result's status, error text, size and time through
