@@ -5,7 +5,10 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <utility>
 
+#include "escape/EscapeDecoder.h"
 #include "escape/Escapes.h"
 #include "foundation/Settings.h"
 #include "foundation/TextIds.h"
@@ -17,9 +20,9 @@ namespace {
 
 std::atomic<IMessageBoxes*> installedBoxes{nullptr};
 
-// Set while this thread words a codec error; a language text that fails to decode
-// while it is being used as such a message must not ask for another message.
-thread_local bool wordingEscapeError = false;
+// Set while this thread decodes a language text: a codec error met then is not shown,
+// and the codec's message source answers nothing, so decoding never asks for a text.
+thread_local bool decodingLanguageText = false;
 
 std::string ReadLanguageValue(int number) {
     char key[16];
@@ -36,6 +39,22 @@ std::string ReadLanguageValue(int number) {
     // than the rest of a short job's start and end together.
     static TIniSectionCache strings("String");
     return strings.Find(path, key).value_or("");
+}
+
+// The text with its escapes decoded, or nothing when it holds one that cannot be. The
+// codec's error is never shown, so it is not worded from the language file meanwhile.
+std::optional<std::string> Decoded(const std::string& value) {
+    if (value.find('\\') == std::string::npos) return value;
+    const bool wasDecoding = std::exchange(decodingLanguageText, true);
+    struct Restore {
+        bool was;
+        ~Restore() { decodingLanguageText = was; }
+    } restore{wasDecoding};
+    try {
+        return DecodeEscapes(value, false);
+    } catch (const EEscapeError&) {
+        return std::nullopt;
+    }
 }
 
 unsigned IconForTitle(int titleNumber) {
@@ -60,8 +79,10 @@ void SetMessageBoxes(IMessageBoxes* boxes) {
 
 std::string LangText(int number) {
     std::string value = ReadLanguageValue(number);
-    if (value.find('\\') == std::string::npos) return value;
-    return DecodeEscapes(value, false);
+    // A bad escape is a fault of the language file: it must not fail the user's job
+    // (a worker words its progress line with a text), so the text shows as it stands.
+    std::optional<std::string> decoded = Decoded(value);
+    return decoded ? std::move(*decoded) : value;
 }
 
 std::string LangTextFmt(int number, std::initializer_list<FormatArg> values) {
@@ -91,16 +112,9 @@ std::string DateTimeText(TDateTime value) {
 }
 
 std::string EscapeErrorText(int number) {
-    if (wordingEscapeError) return {};
-    struct Wording {
-        Wording() { wordingEscapeError = true; }
-        ~Wording() { wordingEscapeError = false; }
-    } wording;
-    try {
-        return LangText(number);
-    } catch (const Exception&) {
-        return {};
-    }
+    if (decodingLanguageText) return {};
+    // An error message that cannot be decoded itself gives way to the built-in one.
+    return Decoded(ReadLanguageValue(number)).value_or("");
 }
 
 }  // namespace kw

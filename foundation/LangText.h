@@ -47,7 +47,8 @@ class IMessageBoxes {
 void SetMessageBoxes(IMessageBoxes* boxes);
 
 // The text of key "%.4d" in section "String"; empty when the key or the language file
-// is missing. A text holding a backslash is decoded (may raise EEscapeError).
+// is missing. A text holding a backslash is decoded; one with an escape that cannot be
+// decoded is returned as it stands. Never raises for a text's contents.
 std::string LangText(int number);
 std::string LangTextFmt(int number, std::initializer_list<FormatArg> values);
 

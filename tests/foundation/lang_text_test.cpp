@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "escape/EscapeDecoder.h"
+#include "escape/Escapes.h"
 #include "foundation/Settings.h"
 #include "tests/support/TestSettings.h"
 
@@ -53,22 +54,45 @@ TEST(LangText, DecodesOnlyTextsHoldingABackslash) {
     EXPECT_EQ(LangText(6), "line\r\nnext A");
 }
 
-TEST(LangText, BadEscapeRaisesTheCodecErrorWordedByTheLanguage) {
+// Former bug: one text with a bad escape raised the codec's error wherever it was
+// used, so a broken progress-line text failed every search. Such a text is a fault of
+// the language file and shows as it stands.
+TEST(LangText, TextThatCannotBeDecodedShowsAsItStands) {
     test::TestProgramFolder program({
         {20, "bad \\q here"},
         {21, "ends with \\"},
+        {22, "decoded \\t, then bad \\q"},
+        {126, "Invalid character at %d"},
+        {127, "Trailing backslash at %d"},
+    });
+    const struct {
+        int number;
+        const char* text;
+    } cases[] = {{20, "bad \\q here"}, {21, "ends with \\"}, {22, "decoded \\t, then bad \\q"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        std::string text;
+        EXPECT_NO_THROW(text = LangText(c.number));
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(LangTextFmt(c.number, {}), c.text);
+    }
+}
+
+// The codec's errors in the user's texts are worded by the language.
+TEST(LangText, CodecErrorsAreWordedByTheLanguage) {
+    test::TestProgramFolder program({
         {126, "Invalid character at %d"},
         {127, "Trailing backslash at %d"},
     });
     try {
-        LangText(20);
+        DecodeEscapes("bad \\q here", false);
         FAIL() << "no error";
     } catch (const EEscapeError& error) {
         EXPECT_EQ(error.Position, 6);
         EXPECT_EQ(error.Message(), "Invalid character at 6");
     }
     try {
-        LangText(21);
+        DecodeEscapes("ends with \\", false);
         FAIL() << "no error";
     } catch (const EEscapeError& error) {
         EXPECT_EQ(error.Position, 11);
@@ -78,25 +102,18 @@ TEST(LangText, BadEscapeRaisesTheCodecErrorWordedByTheLanguage) {
 
 TEST(LangText, UndecodableErrorTextFallsBackToTheBuiltInMessage) {
     test::TestProgramFolder program({
-        {20, "x\\q"},
         {126, "broken \\z text %d"},
     });
     try {
-        LangText(20);
+        DecodeEscapes("x\\q", false);
         FAIL() << "no error";
     } catch (const EEscapeError& error) {
         // The error keeps its own position; only the wording falls back.
         EXPECT_EQ(error.Position, 3);
         EXPECT_EQ(error.Message(), TEscapeClass::BuiltInMessage(ekInvalidChar, '\\', 'x', 3));
     }
-    // Looking up the broken text itself fails the same way, at its own position.
-    try {
-        LangText(126);
-        FAIL() << "no error";
-    } catch (const EEscapeError& error) {
-        EXPECT_EQ(error.Position, 9);
-        EXPECT_EQ(error.Message(), TEscapeClass::BuiltInMessage(ekInvalidChar, '\\', 'x', 9));
-    }
+    // The broken text itself shows as it stands.
+    EXPECT_EQ(LangText(126), "broken \\z text %d");
 }
 
 TEST(LangText, FormatsWithValues) {
