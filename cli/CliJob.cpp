@@ -273,8 +273,9 @@ int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
         } else if (message.Msg == WM_FILE_SKIPPED) {
             // As grep does: each file that could not be searched, with the reason.
             const auto skipped = manager.SkippedFile(static_cast<int>(message.WParam));
-            std::fprintf(err, "kwcli: %s: %s\n", skipped.Path.c_str(), skipped.Reason.c_str());
-            if (printer) printer->Skipped(skipped.Path, skipped.Reason);
+            const std::string reason = skipped.ShownReason();
+            std::fprintf(err, "kwcli: %s: %s\n", skipped.Path.c_str(), reason.c_str());
+            if (printer) printer->Skipped(skipped.Path, reason);
         } else if (message.Msg == WM_JOB_END) {
             ended = true;
             jobAborted = message.LParam != 0;

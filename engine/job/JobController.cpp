@@ -460,9 +460,9 @@ void TThreadManager::HandOverInOrder(std::vector<TFileOutcome>& outcomes) {
     for (TFileOutcome& outcome : outcomes) {
         if (!outcome.IsMember && !IsFirstMeeting(outcome)) continue;
         if (outcome.Searched) ++filesSearched_;
-        if (!outcome.SkippedReason.empty()) {
-            const int index =
-                RecordSkipped(std::move(outcome.ShownName), std::move(outcome.SkippedReason));
+        if (outcome.Skipped != TSkipKind::None) {
+            const int index = RecordSkipped(std::move(outcome.ShownName), outcome.Skipped,
+                                            std::move(outcome.SkippedReason));
             messages.push_back(TMessage{WM_FILE_SKIPPED, index, 0, {}});
         }
         if (!outcome.Found) continue;
@@ -738,14 +738,14 @@ void TThreadManager::CountBackups(int delta) {
     backupCount_ += delta;
 }
 
-void TThreadManager::ReportSkipped(std::string path, std::string reason) {
-    const int index = RecordSkipped(std::move(path), std::move(reason));
+void TThreadManager::ReportSkipped(std::string path, TSkipKind kind, std::string reason) {
+    const int index = RecordSkipped(std::move(path), kind, std::move(reason));
     port_.Post(TMessage{WM_FILE_SKIPPED, index, 0, {}});
 }
 
-int TThreadManager::RecordSkipped(std::string path, std::string reason) {
+int TThreadManager::RecordSkipped(std::string path, TSkipKind kind, std::string reason) {
     std::lock_guard lock(skippedLock_);
-    skipped_.push_back({std::move(path), std::move(reason)});
+    skipped_.push_back({std::move(path), kind, std::move(reason)});
     return static_cast<int>(skipped_.size()) - 1;
 }
 

@@ -43,6 +43,7 @@
 
 #include "engine/job/JobFilter.h"
 #include "engine/job/JobRecords.h"
+#include "engine/job/SkipKind.h"
 #include "engine/job/StatusText.h"
 #include "engine/job/Worker.h"
 #include "engine/search/FileOutcomes.h"
@@ -112,6 +113,10 @@ class TThreadManager {
     // Called before an error in the filter or the folder list is raised: its 1-based
     // byte position in that text (0 when unknown) and whether it lies in the folders.
     std::function<void(TThreadManager&, int position, bool inFolderText)> OnListError;
+    // Called on a search worker with the path of each file once its bytes are in view,
+    // before they are searched: lets a test change a file while it is searched. Set
+    // before RunJob.
+    std::function<void(const std::string& path)> OnFileInView;
 
     // ---- Job control.
     // Prepares and starts a job. Input errors (kw::Exception with the language text,
@@ -243,12 +248,17 @@ class TThreadManager {
     // ---- What the job could not search: a folder it could not list, a file it could
     // not read or finish (too complex for the expression, changed meanwhile), each with
     // its reason. Such a file never counts as searched.
+    // The kind says that and why it was skipped; Reason words it in the language,
+    // and is empty when the language file lacks that text.
     struct TSkippedFile {
         std::string Path;
+        TSkipKind Kind = TSkipKind::None;
         std::string Reason;
+        // The reason to show: Reason, or the kind in built-in words.
+        std::string ShownReason() const { return SkipReasonOrKind(Kind, Reason); }
     };
     // Worker thread: records one and posts WM_FILE_SKIPPED with its index.
-    void ReportSkipped(std::string path, std::string reason);
+    void ReportSkipped(std::string path, TSkipKind kind, std::string reason);
     // Any thread: the one at `index` (empty when there is none), or all so far.
     TSkippedFile SkippedFile(int index) const;
     std::vector<TSkippedFile> SkippedFiles() const;
@@ -329,7 +339,7 @@ class TThreadManager {
     // Runs when the next outcomes in queue order are complete (see TOutcomeOrder).
     void HandOverInOrder(std::vector<TFileOutcome>& outcomes);
     bool IsFirstMeeting(const TFileOutcome& outcome);
-    int RecordSkipped(std::string path, std::string reason);
+    int RecordSkipped(std::string path, TSkipKind kind, std::string reason);
     void DropLeftovers();
     // Main thread, from a worker's last act: runs its ...WorkerEnded step.
     void WorkerEnded(TKWThread* worker);

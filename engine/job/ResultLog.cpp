@@ -115,7 +115,9 @@ void Footer(TReport& report, const TThreadManager& manager) {
     if (skipped.empty()) return;
     report.Line(LangTextFmt(TextSkippedSummary, {int64_t(skipped.size())}));
     const std::string skippedLine = LangText(TextNotSearched);
-    for (const auto& file : skipped) report.Line(FormatText(skippedLine, {file.Path, file.Reason}));
+    for (const auto& file : skipped) {
+        report.Line(FormatText(skippedLine, {file.Path, file.ShownReason()}));
+    }
 }
 
 void AppendToFile(const std::string& path, const std::string& text) {
@@ -139,7 +141,7 @@ std::string SkippedFilesText(const TThreadManager& manager, size_t listed) {
     const std::string skippedLine = LangText(TextNotSearched);
     for (size_t i = 0; i < skipped.size() && i < listed; ++i) {
         text += '\n';
-        text += FormatText(skippedLine, {skipped[i].Path, skipped[i].Reason});
+        text += FormatText(skippedLine, {skipped[i].Path, skipped[i].ShownReason()});
     }
     if (skipped.size() > listed) {
         text += '\n';

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/job/SkipKind.h"
 #include "engine/search/MatchList.h"
 #include "platform/FileSystem.h"
 
@@ -26,8 +27,11 @@ struct TFileOutcome {
     // before is decided in queue order, when the outcome's turn comes.
     TFileId Id;
     std::string ResolvedPath;
-    bool Searched = false;              // searched to its end: counts as searched
-    std::string SkippedReason;          // why it could not be searched, or empty
+    bool Searched = false;  // searched to its end: counts as searched
+    // Whether and why it could not be searched, and that reason in the language's words
+    // (which may be empty: the kind alone decides).
+    TSkipKind Skipped = TSkipKind::None;
+    std::string SkippedReason;
     std::string ShownName;              // the name a skip report gives
     std::unique_ptr<TMatchList> Found;  // the file's matches, or nullptr
     std::string MemberCopy;             // a member's extracted copy that goes with Found

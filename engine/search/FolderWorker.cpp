@@ -71,7 +71,8 @@ void TThreadFilter::EnumerateFolder() {
     } catch (const EFileError& error) {
         // Vanished, no access, a path too long: nothing in it is searched, and the user
         // hears why (a folder given that does not exist among them).
-        if (!IsStopped()) Manager->ReportSkipped(CurrentFolder, error.Reason);
+        if (!IsStopped())
+            Manager->ReportSkipped(CurrentFolder, TSkipKind::FolderNotListed, error.Reason);
         return;
     }
     if (HasFlag(Manager->RunFlags(), ofSubFolders)) AddSubfolders(entries);

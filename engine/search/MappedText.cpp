@@ -170,23 +170,13 @@ int64_t LineEndAt(std::string_view text, int64_t offset) {
 
 // ---- TMapFile
 
-namespace {
-
-// Never empty, so that a missing language text cannot pass for a file that was read.
-std::string ReasonText(int number) {
-    std::string text = LangText(number);
-    return text.empty() ? "#" + std::to_string(number) : text;
-}
-
-}  // namespace
-
 void TMapFile::Open(const std::string& fileName) {
     // Only a file actually in view is kept: after a failed open the same name is
     // tried again, so a retry cannot pass for a successful empty file.
     if (data_ != nullptr && fileName == fileName_) return;
     Close();
     fileName_ = fileName;
-    unreadable_.clear();
+    unreadable_.reset();
     Load();
     if (buildIndex_) BuildIndex();
 }
@@ -199,7 +189,7 @@ void TMapFile::Load() {
         case TMappedView::TOpenStatus::NotOpened:
             // Reads as empty for a viewer; a search reports it as not searched.
             unreadable_ = view_.OpenError() != 0 ? FileErrorReason(view_.OpenError())
-                                                 : ReasonText(TextNotARegularFile);
+                                                 : LangText(TextNotARegularFile);
             return;
         case TMappedView::TOpenStatus::Opened:
             break;
@@ -211,7 +201,7 @@ void TMapFile::Load() {
     }
     if (!view_.Load()) {
         view_.Close();
-        unreadable_ = ReasonText(TextFileNotRead);
+        unreadable_ = LangText(TextFileNotRead);
         throw EMapFileError("Mapping File:: failed to map view of file");
     }
     data_ = view_.Data();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,9 +119,10 @@ class TMapFile : public TMapBase {
     // and views fileName. FileName() is set even when this raises.
     void Open(const std::string& fileName);
     const std::string& FileName() const { return fileName_; }
-    // Why the last Open could not read the file, in words for the user; empty when it
-    // read it (an empty file included). Set also when Open raises.
-    const std::string& Unreadable() const { return unreadable_; }
+    // Why the last Open could not read the file, in words for the user (empty when the
+    // language file lacks them); nothing when it read it, an empty file included. Set
+    // also when Open raises.
+    const std::optional<std::string>& Unreadable() const { return unreadable_; }
     // The view of the file in view, with the facts read when it was opened.
     const TMappedView& FileView() const { return view_; }
     // For a reader of many files in turn: see TMappedView::KeepFolderOpen.
@@ -134,7 +136,7 @@ class TMapFile : public TMapBase {
     void Load();
 
     std::string fileName_;
-    std::string unreadable_;
+    std::optional<std::string> unreadable_;
     int64_t size_ = 0;
     bool buildIndex_;
     TMappedView view_;

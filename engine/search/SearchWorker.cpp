@@ -142,14 +142,19 @@ void TThreadMatch::SearchMapped(TFileOutcome& outcome) {
         Map.Close();  // Unreadable() says why, unless the file is just empty
     }
     if (ArcIndex < 0) NoteIdentity(outcome);
-    std::string notSearched = Map.Unreadable();
-    if (notSearched.empty()) notSearched = SearchInView();
-    if (!notSearched.empty()) {
+    TSkip notSearched;
+    if (Map.Unreadable()) {
+        notSearched = {TSkipKind::FileNotRead, *Map.Unreadable()};
+    } else {
+        notSearched = SearchInView();
+    }
+    if (notSearched.Kind != TSkipKind::None) {
         ForgetPendingMatches();
         MatchList->DropMatches();
         // An aborted job ends here anyway; only a real failure is worth a report.
         if (!Manager->Aborted) {
-            outcome.SkippedReason = std::move(notSearched);
+            outcome.Skipped = notSearched.Kind;
+            outcome.SkippedReason = std::move(notSearched.Reason);
             outcome.ShownName = ShownName();
         }
         return;
@@ -169,10 +174,11 @@ void TThreadMatch::NoteIdentity(TFileOutcome& outcome) {
 
 // Searches the bytes in view; returns why its matches cannot be trusted (an expression
 // too complex for this text, an abort inside one long match, a file shortened while
-// searched, whose end then read as zeros), or an empty text.
-std::string TThreadMatch::SearchInView() {
+// searched, whose end then read as zeros), or no skip.
+TThreadMatch::TSkip TThreadMatch::SearchInView() {
     lines_.Reset(Map.Data(), Map.Size());
     Manager->ReportProgress(MatchList->FileName, archivePath_, Map.Size());
+    if (Manager->OnFileInView) Manager->OnFileInView(CurrentName);
     try {
         if (HasFlag(Manager->RunFlags(), ofRegExpr)) {
             SearchRegExpr();
@@ -180,9 +186,12 @@ std::string TThreadMatch::SearchInView() {
             SearchPlain();
         }
     } catch (const ERegExpr& error) {
-        return error.Message();
+        const TSkipKind kind =
+            error.ErrorCode == reeTooComplex ? TSkipKind::TooComplex : TSkipKind::ExpressionFailed;
+        return {kind, error.Message()};
     }
-    if (Map.FileView().Shrank()) return LangText(TextChangedWhileRead);
+    if (Map.FileView().Shrank())
+        return {TSkipKind::ChangedWhileRead, LangText(TextChangedWhileRead)};
     return {};
 }
 

@@ -30,6 +30,10 @@ class TThreadMatch : public TKWThread {
 
   private:
     using TQueuedFile = TThreadManager::TQueuedFile;
+    struct TSkip {
+        TSkipKind Kind = TSkipKind::None;
+        std::string Reason;  // in the language's words; may be empty
+    };
 
     void SearchBatch(const std::vector<TQueuedFile>& batch);
     void DeliverUnsearched(const std::vector<TQueuedFile>& batch,
@@ -39,7 +43,7 @@ class TThreadMatch : public TKWThread {
     void SearchMapped(TFileOutcome& outcome);
     void NoteIdentity(TFileOutcome& outcome);
     void TakeFileFacts();
-    std::string SearchInView();
+    TSkip SearchInView();
     std::string ShownName() const;
     void SearchPlain();
     void SearchRegExpr();

@@ -4,16 +4,20 @@
 // hook, and the replace worker started for each found file of a kind 1 job.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
+#include "engine/job/SkipKind.h"
 #include "foundation/LangText.h"
 #include "foundation/TextIds.h"
 #include "patterns/RegExpr.h"
 #include "platform/FileSystem.h"
+#include "platform/MappedView.h"
 #include "platform/TempFiles.h"
 #include "tests/engine/JobHarness.h"
 
@@ -167,6 +171,88 @@ TEST(SearchWorker, AFileTooComplexForTheExpressionIsReported) {
     ASSERT_EQ(skipped.size(), 1u);
     EXPECT_EQ(skipped[0].Path, job.Tree.File("runaway.txt"));
     EXPECT_EQ(skipped[0].Reason, LangText(reeTooComplex));
+}
+
+// Former bug: a file counted as skipped only when the language had words for why, so
+// without them a runaway expression or a file shortened while it was searched counted
+// as searched without matches. The kind decides; the kind's English words stand in
+// for a missing reason.
+TEST(SearchWorker, SkipsDoNotDependOnTheLanguageFile) {
+    using namespace std::string_literals;
+    const std::string language = "lang/langeng.ini";
+    const struct {
+        const char* name;
+        std::function<void(TJobHarness&)> spoil;
+        bool hasTexts;
+    } languages[] = {
+        {"Shipped", [](TJobHarness&) {}, true},
+        {"Missing", [&](TJobHarness& job) { std::filesystem::remove(job.Program.File(language)); },
+         false},
+        {"Empty", [&](TJobHarness& job) { job.Program.Write(language, ""); }, false},
+        {"Garbage",
+         [&](TJobHarness& job) {
+             job.Program.Write(language,
+                               "\x7f"
+                               "ELF\x02\x01\0\0[Str\xffing\r\n=\x01\n\0=\xfe"s);
+         },
+         false},
+    };
+    const struct {
+        const char* name;
+        uint32_t flags;
+        std::string find;
+        std::string text;
+        TSkipKind kind;
+        int reasonText;
+    } cases[] = {
+        // The back-reference keeps the expression with the backtracker, where it runs away.
+        {"RunawayExpression", ofRegExpr, "(a|aa)*[bc]\\1?", std::string(5000, 'a'),
+         TSkipKind::TooComplex, reeTooComplex},
+        // Shortened to one page once it is in view: matches past it came from bytes that
+        // were gone.
+        {"ShortenedWhileSearched", 0, "x", std::string(2 * TMappedView::ReadLimit, 'x'),
+         TSkipKind::ChangedWhileRead, TextChangedWhileRead},
+    };
+    for (const auto& c : cases) {
+        for (const auto& l : languages) {
+            SCOPED_TRACE(testing::Message() << c.name << ", language " << l.name);
+            TJobHarness job;
+            const std::string shipped = LangText(c.reasonText);
+            job.Tree.Write("short.txt", "aab x");
+            job.Tree.Write("hard.txt", c.text);
+            const std::string hard = job.Tree.File("hard.txt");
+            job.Manager().OnFileInView = [hard](const std::string& path) {
+                if (path == hard) {
+                    ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
+                }
+            };
+            l.spoil(job);
+            job.Run(c.flags, job.Tree.Folder(), "*", c.find);
+            EXPECT_EQ(job.Found(), std::set<std::string>{job.Tree.File("short.txt")});
+            EXPECT_EQ(job.Manager().FilesSearched(), 1);
+            EXPECT_EQ(job.Count(WM_FILE_SKIPPED), 1);
+            const auto skipped = job.Manager().SkippedFiles();
+            ASSERT_EQ(skipped.size(), 1u);
+            EXPECT_EQ(skipped[0].Path, hard);
+            EXPECT_EQ(skipped[0].Kind, c.kind);
+            EXPECT_EQ(skipped[0].Reason, l.hasTexts ? shipped : "");
+            EXPECT_EQ(skipped[0].ShownReason(), l.hasTexts ? shipped : SkipKindWords(c.kind));
+        }
+    }
+}
+
+// Former bug: a bad escape in the progress line's text failed every search, although
+// only the language file was at fault. The text shows as it stands.
+TEST(SearchWorker, ABrokenLanguageTextFailsNoSearch) {
+    TJobHarness job;
+    std::map<int, std::string> texts = ShippedTexts();
+    texts[TextFileFormat] = "Searching %s\\q, %d%sB left";
+    job.Program.WriteLanguage(texts);
+    job.Tree.Write("f.txt", "hit");
+    job.Run(0, job.Tree.Folder(), "*", "hit");
+    EXPECT_EQ(job.Manager().JobError(), "");
+    EXPECT_EQ(job.Found(), std::set<std::string>{job.Tree.File("f.txt")});
+    EXPECT_EQ(job.Manager().FilesSearched(), 1);
 }
 
 // The facts of a result are those of the file its matches came from, as GetFileInfo

@@ -1,0 +1,29 @@
+// The built-in words of the skip kinds.
+
+#include "engine/job/SkipKind.h"
+
+namespace kw {
+
+const char* SkipKindWords(TSkipKind kind) {
+    switch (kind) {
+        case TSkipKind::None:
+            return "";
+        case TSkipKind::FolderNotListed:
+            return "the folder could not be listed";
+        case TSkipKind::FileNotRead:
+            return "the file could not be read";
+        case TSkipKind::TooComplex:
+            return "the expression is too complex for this file";
+        case TSkipKind::ExpressionFailed:
+            return "the expression failed on this file";
+        case TSkipKind::ChangedWhileRead:
+            return "the file changed while it was searched";
+    }
+    return "the file could not be searched";
+}
+
+std::string SkipReasonOrKind(TSkipKind kind, const std::string& reason) {
+    return reason.empty() ? std::string(SkipKindWords(kind)) : reason;
+}
+
+}  // namespace kw
