@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -325,6 +329,60 @@ TEST_F(KwcliOutput, WhatCouldNotBeSearchedIsNamedWithTheReason) {
 
     // Nothing else left out: the usual statuses.
     EXPECT_EQ(RunKwcli({"-e", "(a|aa)*[bc]\\1?", tree_.Folder() + "hard", "short.txt"}).Status, 0);
+}
+
+// Former bug: without the language file's words for why, a file that could not be
+// searched counted as searched without matches, and the exit status said 1. It is
+// named with the reason in English, and the status stays 2.
+TEST_F(KwcliOutput, WhatCouldNotBeSearchedIsNamedWithoutALanguageFile) {
+    using namespace std::string_literals;
+    tree_.Write("hard/runaway.txt", std::string(20000, 'a') + "\n");
+    tree_.Write("hard/short.txt", "aab\n");
+    const std::string hard = tree_.Folder() + "hard";
+    const struct {
+        const char* name;
+        std::optional<std::string> languageFile;  // nothing: no lang folder at all
+    } cases[] = {
+        {"NoLanguageFolder", std::nullopt},
+        {"EmptyFile", ""},
+        {"Garbage",
+         "\x7f"
+         "ELF\x02\x01\0\0[Str\xffing\r\n0248=\x01\n\0=\xfe"s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPrivateKwcli kwcli;
+        std::filesystem::remove_all(kwcli.File("lang"));
+        if (c.languageFile) {
+            std::filesystem::create_directory(kwcli.File("lang"));
+            std::ofstream(kwcli.File("lang/langeng.ini"), std::ios::binary) << *c.languageFile;
+        }
+        const TKwcliRun run = RunKwcli({"-e", "(a|aa)*[bc]\\1?", hard}, "", kwcli.Program());
+        EXPECT_EQ(run.Status, 2) << run.Err;
+        EXPECT_EQ(run.Out, hard + "/short.txt\t1\n");
+        EXPECT_NE(run.Err.find("kwcli: " + hard +
+                               "/runaway.txt: the expression is too complex for this file\n"),
+                  std::string::npos)
+            << run.Err;
+    }
+}
+
+// Former bug: a bad escape in the progress line's text failed every search with the
+// codec's error. The text is the language file's fault and fails no job.
+TEST_F(KwcliOutput, ABrokenLanguageTextFailsNoSearch) {
+    tree_.Write("one/f.txt", "hit\n");
+    const TPrivateKwcli kwcli;
+    const std::string language = kwcli.File("lang/langeng.ini");
+    std::ifstream in(language, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    const size_t at = text.find("\n0248=");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + 7, "\\q");
+    std::ofstream(language, std::ios::binary | std::ios::trunc) << text;
+    const TKwcliRun run = RunKwcli({"hit", tree_.Folder() + "one"}, "", kwcli.Program());
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, tree_.Folder() + "one/f.txt\t1\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/job/ResultLog.h"
 #include "engine/replace/ReplaceWorker.h"
+#include "patterns/RegExpr.h"
 #include "tests/engine/JobHarness.h"
 
 namespace kw::test {
@@ -104,6 +105,23 @@ TEST(ResultLog, ArchiveMemberAndAbortedLines) {
                           "The job was aborted.\r\n\r\nFinished "),
               std::string::npos)
         << report;
+}
+
+// Former bug: a skip whose reason the language file lacks was not a skip at all. Its
+// line names the kind in English; the line's own wording stays the language's.
+TEST(ResultLog, ASkipWhoseReasonTextIsMissingNamesItsKind) {
+    LogJob job;
+    std::map<int, std::string> texts = ShippedTexts();
+    texts.erase(reeTooComplex);
+    texts.erase(TextExpressionError);
+    job.Program.WriteLanguage(texts);
+    job.Tree.Write("runaway.txt", std::string(5000, 'a'));
+    // The back-reference keeps the expression with the backtracker, where it runs away.
+    job.RunAndLog(ofRegExpr, job.Tree.Folder(), "(a|aa)*[bc]\\1?", JobKind::Search, "");
+    const std::string line = "Not searched: " + job.Tree.File("runaway.txt") +
+                             " - the expression is too complex for this file";
+    EXPECT_NE(job.Log().find(line + "\r\n"), std::string::npos) << job.Log();
+    EXPECT_NE(SkippedFilesText(job.Manager(), 10).find(line), std::string::npos);
 }
 
 class RecordingOpener : public ILogOpener {
