@@ -21,6 +21,7 @@
 #include "engine/job/JobController.h"
 #include "engine/job/ResultLog.h"
 #include "engine/replace/ReplaceWorker.h"
+#include "engine/search/MatchList.h"
 #include "foundation/TextIds.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/RecordingDesktop.h"
@@ -493,6 +494,48 @@ class MainWindowTest : public QObject {
         QCOMPARE(ReadFile(tree.File("sub/c.txt")), std::string("needle and needle\n"));
         QCOMPARE(form->Results().Model().Row(a).Status, uint8_t{2});
         QVERIFY(Cell(*form, a, ColStatus).isEmpty());
+    }
+
+    // A file edited after the search keeps the edit: Replace All and Replace Selected
+    // leave it alone with status 9 and say why, and the untouched files are replaced.
+    void ReplaceLeavesAFileEditedSinceTheSearch() {
+        for (const bool selected : {false, true}) {
+            GuiProgramFolder program;
+            FixtureTree tree;
+            ScriptedBoxes boxes;
+            auto form = MakeForm();
+            QVERIFY(form);
+            Search(*form, tree.Folder());
+            QVERIFY(WaitForJobEnd(*form));
+            const int a = RowNamed(*form, "a.txt");
+            QVERIFY(a >= 0);
+            // As an editor saves: new bytes before the match, so its offset is stale.
+            tree.Write("a.txt", "edited: a needle here\n");
+            boxes.Shown.clear();
+
+            Type(form->ReplaceBox(), "pin");
+            if (selected) {
+                form->Results().View()->setFocus();
+                QTest::keyClick(form->Results().View(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(form.get(), Qt::Key_F8);
+            } else {
+                QTest::keyClick(form.get(), Qt::Key_F7);
+            }
+            QVERIFY(WaitForJobEnd(*form));
+            QCOMPARE(ReadFile(tree.File("a.txt")), std::string("edited: a needle here\n"));
+            QCOMPARE(ReadFile(tree.File("sub/c.txt")), std::string("pin and pin\n"));
+            QCOMPARE(form->Results().Model().Row(a).Status, uint8_t{rsReplaceError});
+            QCOMPARE(form->Results().Model().Row(RowNamed(*form, "c.txt")).Status,
+                     uint8_t{rsReplaced});
+
+            form->Results().SetCurrentRow(a);
+            boxes.Shown.clear();
+            form->Action(tagGetError)->trigger();
+            QCOMPARE(boxes.Shown.size(), size_t{1});
+            QVERIFY2(QString::fromStdString(boxes.Shown[0].Text)
+                         .contains("changed after it was searched", Qt::CaseInsensitive),
+                     boxes.Shown[0].Text.c_str());
+        }
     }
 
     void ReplaceSelectedTouchesOnlyTheSelection() {
