@@ -200,15 +200,18 @@ class TInterruptCatcher {
 };
 
 // With --replace the files are printed once the job has ended, each with its final
-// status; files that could not be replaced also say why on standard error.
-// Returns whether every file was replaced or deliberately left alone.
+// status; files that could not be replaced also say why on standard error, and so do
+// replaced files with a warning (a backup left out of the backup list, a folder whose
+// flush failed). Returns whether every file was replaced without a warning or
+// deliberately left alone.
 bool PrintReplaced(std::FILE* err, TThreadManager& manager, TResultPrinter& printer) {
     bool allWell = true;
     for (int i = 0; i < manager.ResultCount(); ++i) {
         TMatchList& result = *manager.GetResult(i);
         printer.Replaced(result, PrintedPath(manager, result));
         const bool failed = result.Status == rsNotReplaced || result.Status == rsBackupFailed ||
-                            result.Status == rsReplaceError;
+                            result.Status == rsReplaceError ||
+                            (result.Status == rsReplaced && !result.ErrorText.empty());
         if (failed) {
             allWell = false;
             std::fprintf(err, "kwcli: %s: %s\n", result.FileName.c_str(),

@@ -102,6 +102,9 @@ enum : int {
     TextArchiveError = 25004,        // file, archive, volume id, reason
     TextArchiveNotReplaced = 25005,  // archive
 
+    // Replacing.
+    TextBackupNotListed = 25620,  // backup, reason
+
     // Files and folders a job could not search.
     TextNotSearched = 25006,     // path, reason
     TextSkippedSummary = 25007,  // count

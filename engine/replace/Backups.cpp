@@ -10,6 +10,8 @@
 #include "engine/job/JobController.h"
 #include "engine/job/JobMessages.h"
 #include "engine/replace/BackupList.h"
+#include "foundation/LangText.h"
+#include "foundation/TextIds.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 
@@ -64,7 +66,11 @@ void RecordBackup(TThreadManager& manager, TMatchList& result, const std::string
     result.SetBackup(BackupNameOf(result.FileName));
     result.ReadFileInfo(result.FileName);
     manager.CountBackups(1);
-    AppendBackupList(listPath, result.BackupName);
+    try {
+        AppendBackupList(listPath, result.BackupName);
+    } catch (const EFileError& error) {
+        throw Exception(LangTextFmt(TextBackupNotListed, {result.BackupName, error.Message()}));
+    }
 }
 
 bool RestoreFromBackup(const std::string& path) {

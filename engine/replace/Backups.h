@@ -29,7 +29,8 @@ void AppendBackupList(const std::string& listPath, const std::string& backupPath
 
 // Replace worker: for a replaced result with a backup, notes the backup in the result,
 // reads the replaced file's facts again, counts it in the controller's BackupCount and
-// appends it to the list file `listPath`. Anything else is left alone.
+// appends it to the list file `listPath`. Anything else is left alone. Throws Exception
+// with the language text of a backup left out of the list when the list cannot be written.
 void RecordBackup(TThreadManager& manager, TMatchList& result, const std::string& listPath);
 
 // Copies the backup of `path` over `path`, keeping a read-only file read-only (also when

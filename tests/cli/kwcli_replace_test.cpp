@@ -1,6 +1,7 @@
-// kwcli --replace end to end: the status column, backups, read-only files, the result
-// log beside the program, input errors in the replacement, and a replace killed at
-// random moments, which must leave each file with exactly its old or its new contents.
+// kwcli --replace end to end: the status column, backups (and a backup list that cannot
+// be written), read-only files, the result log beside the program, input errors in the replacement,
+// and a replace killed at random moments, which must leave each file with exactly its old or its
+// new contents.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "foundation/TextIds.h"
 #include "platform/FileSystem.h"
 #include "tests/cli/KwcliRunner.h"
 #include "tests/cli/KwcliTexts.h"
@@ -63,6 +65,26 @@ TEST_F(KwcliReplace, BackupsGroupsAndReadOnlyFiles) {
     EXPECT_EQ(run.Out, Root() + "ro.txt\t1\t1\n") << run.Err;
     EXPECT_EQ(tree_.Read("ro.txt"), "\n");
     EXPECT_NE(FileGetAttr(tree_.File("ro.txt")) & faReadOnly, 0);
+}
+
+// The file is replaced and its backup kept, but Delete Backups will never find it: a
+// warning and a failure, not a silent success.
+TEST_F(KwcliReplace, BackupListThatCannotBeWrittenIsAFailureWithItsReason) {
+    tree_.Write("a.txt", "x\n");
+    const TPrivateKwcli kwcli;
+    std::filesystem::create_directory(kwcli.File("Backup.lst"));
+    const TKwcliRun run =
+        RunKwcli({"--backup", "--replace", "Y", "x", Root(), "a.txt"}, "", kwcli.Program());
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, tree_.File("a.txt") + "\t1\t1\n");
+    EXPECT_EQ(tree_.Read("a.txt"), "Y\n");
+    EXPECT_EQ(tree_.Read("a.txt.Bak"), "x\n");
+    const std::string warning = LangTextFmt(
+        TextBackupNotListed,
+        {tree_.File("a.txt.Bak"), FileErrorText("Cannot open", kwcli.File("Backup.lst"), EISDIR)});
+    EXPECT_NE(run.Err.find("kwcli: " + tree_.File("a.txt") + ": " + warning + "\n"),
+              std::string::npos)
+        << run.Err;
 }
 
 TEST_F(KwcliReplace, ReplacementEscapeErrorNamesItsPosition) {
