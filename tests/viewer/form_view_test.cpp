@@ -12,9 +12,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "foundation/Settings.h"
 #include "platform/IniFile.h"
@@ -74,6 +77,40 @@ std::vector<int> RowLines(TZqCustomEdit& view) {
 }
 
 // A viewer opened on `result` (its row in a list whose row n is result n).
+// Holds the search worker that brings the n-th file into view until Open (or 30 s,
+// so a failing test cannot hang); the others pass.
+class TSearchGate {
+  public:
+    explicit TSearchGate(int n) : n_(n) {}
+    ~TSearchGate() { Open(); }
+    void Pass() {
+        if (++seen_ != n_) return;
+        std::unique_lock lock(mutex_);
+        holding_ = true;
+        opened_.wait_for(lock, std::chrono::seconds(30), [this] { return open_; });
+        holding_ = false;
+    }
+    bool Holding() {
+        std::lock_guard lock(mutex_);
+        return holding_;
+    }
+    void Open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+
+  private:
+    const int n_;
+    std::atomic<int> seen_{0};
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool holding_ = false;
+    bool open_ = false;
+};
+
 std::unique_ptr<TFormView> OpenOn(ViewerJob& job, int result) {
     auto view = std::make_unique<TFormView>(*job.Manager, job.Rows, result);
     view->RowCountChanged(job.Manager->ResultCount());
@@ -318,10 +355,13 @@ class FormViewTest : public QObject {
             job.Tree.Write("d" + std::to_string(i % 100) + "/f" + std::to_string(i) + ".txt",
                            "needle\n");
         }
+        // The search stops at its middle file until the tree has been looked at: results
+        // are handed on in order, so none behind that file arrives meanwhile, however
+        // fast the workers run on the machine.
+        TSearchGate gate(FileCount / 2);
+        job.Manager->OnFileInView = [&gate](const std::string&) { gate.Pass(); };
         std::unique_ptr<TFormView> view;
-        bool grewWhileRunning = false;
-        QElapsedTimer sinceCount;
-        sinceCount.start();
+        int nodesWhileRunning = 0;
         job.OnMessage = [&](const TMessage& message) {
             if (message.Msg == WM_FILE_FOUND && view) {
                 view->RowCountChanged(job.Manager->ResultCount());
@@ -333,15 +373,15 @@ class FormViewTest : public QObject {
             job.Port.WaitAndProcess(std::chrono::milliseconds(5));
             QCoreApplication::processEvents();
             if (!view && job.Manager->ResultCount() > 0) view = OpenOn(job, 0);
-            if (view && !job.Ended() && !grewWhileRunning && sinceCount.elapsed() > 20) {
-                sinceCount.restart();
-                const int nodes = FileNodeCount(view->Tree());
-                grewWhileRunning = grewWhileRunning || (nodes > 0 && nodes < FileCount);
+            if (view && gate.Holding() && nodesWhileRunning == 0) {
+                nodesWhileRunning = FileNodeCount(view->Tree());
+                if (nodesWhileRunning > 0) gate.Open();
             }
         }
+        gate.Open();
         QVERIFY(job.Ended());
         QVERIFY(view);
-        QVERIFY(grewWhileRunning);
+        QVERIFY(nodesWhileRunning > 0 && nodesWhileRunning < FileCount);
         QCOMPARE(view->CurrentResult(), 0);
         // The last count may have come while the thread was still reporting; the window
         // passes on the final one.
