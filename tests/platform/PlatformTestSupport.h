@@ -60,14 +60,19 @@ inline unsigned ModeOf(const std::string& path) {
     return st.st_mode & 07777;
 }
 
-// Sets an environment variable for the life of the object.
+// Sets (or, given std::nullopt, removes) an environment variable for the life of the object.
 class ScopedEnv {
   public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
         if (const char* old = ::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
         ::tzset();
     }
+    ScopedEnv(const char* name, const char* value) : ScopedEnv(name, std::string(value)) {}
     ~ScopedEnv() {
         if (old_) {
             ::setenv(name_, old_->c_str(), 1);

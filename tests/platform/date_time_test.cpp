@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/DateTime.h"
 #include "platform/KwException.h"
@@ -87,6 +91,29 @@ TEST(DateTime, RoundTripsInTheAmbientZone) {
     const TDateTime before = Now();
     EXPECT_GT(before, 45000.0);  // after 2023
     EXPECT_GE(Now(), before);
+}
+
+// Search workers convert file times side by side (the date filters, the result list),
+// while libarchive turns zip members' dates into times on the archive workers. With TZ
+// unset the C library copies the zone's name again on every mktime, under a lock of its
+// own; each thread still gets the one answer. Under ThreadSanitizer this also shows that
+// tools/tsan-suppressions.txt covers that lock with or without libc's debug symbols.
+TEST(DateTime, ConversionsOnSeveralThreadsAtOnce) {
+    ScopedEnv systemZone("TZ", std::nullopt);
+    const TFileTime time = FileTimeFromUnix(1'700'000'000, 0);
+    const TDateTime local = FileTimeToDateTime(time);
+    const TFileTime back = DateTimeToFileTime(local);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 100; ++i) {
+                if (FileTimeToDateTime(time) != local || DateTimeToFileTime(local) != back) ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(DateTime, FormatDateTimePatterns) {
