@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "foundation/LangText.h"
@@ -59,23 +60,17 @@ TEST_F(SettingsPlacesTest, PortableOnlyWithTheMarkerOrAWritableSettingsFile) {
     const struct {
         const char* name;
         const char* file;  // written into the program folder
-        bool readOnly;
         bool portable;
     } cases[] = {
-        {"nothing beside the program", nullptr, false, false},
-        {"the marker", "kw.portable", false, true},
-        {"a settings file the user may write", "kw.ini", false, true},
-        {"a settings file the user may not write", "kw.ini", true, false},
-        {"an options file alone", "kw.dat", false, false},
+        {"nothing beside the program", nullptr, false},
+        {"the marker", "kw.portable", true},
+        {"a settings file the user may write", "kw.ini", true},
+        {"an options file alone", "kw.dat", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempFolder program;
-        if (c.file) {
-            program.Write(c.file, "");
-            if (c.readOnly) fs::permissions(program.File(c.file), fs::perms::owner_read);
-        }
-        if (c.readOnly && geteuid() == 0) continue;  // root may write any file
+        if (c.file) program.Write(c.file, "");
         const TSettingsPlaces places = ChooseSettingsPlaces(program.Folder(), User());
         EXPECT_EQ(places.Portable, c.portable);
         EXPECT_EQ(places.ProgramFolder, program.Folder());
@@ -87,6 +82,21 @@ TEST_F(SettingsPlacesTest, PortableOnlyWithTheMarkerOrAWritableSettingsFile) {
             EXPECT_EQ(places.StateFolder, root_.Folder() + "state/seekwright/");
         }
     }
+}
+
+// Root may write any file, so only another user sees the refusal (the test command runs
+// the tests that skip as root again as a throwaway user).
+TEST_F(SettingsPlacesTest, ASettingsFileTheUserMayNotWriteIsNotPortable) {
+    test::TempFolder program;
+    program.Write("kw.ini", "");
+    fs::permissions(program.File("kw.ini"), fs::perms::owner_read);
+    if (std::ofstream(program.File("kw.ini"), std::ios::app)) {
+        GTEST_SKIP() << "permissions do not stop this user";
+    }
+    const TSettingsPlaces places = ChooseSettingsPlaces(program.Folder(), User());
+    EXPECT_FALSE(places.Portable);
+    EXPECT_EQ(places.SettingsFolder, root_.Folder() + "config/seekwright/");
+    EXPECT_EQ(places.StateFolder, root_.Folder() + "state/seekwright/");
 }
 
 TEST_F(SettingsPlacesTest, WithoutUserFoldersTheSettingsStayInTheProgramFolder) {

@@ -57,13 +57,20 @@ TEST(IniSectionCacheTest, MissingFileSectionOrUnreadableFileGiveNothing) {
     EXPECT_FALSE(cache.Find(dir.Path(), "0001"));  // a folder is never read
     const std::string path = dir.Write("lang.ini", "[String]\n0001=x\n");
     ASSERT_EQ(cache.Find(path, "0001"), "x");
-    if (::geteuid() != 0) {  // root reads whatever the mode says
-        ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-        EXPECT_FALSE(cache.Find(path, "0001"));
-        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-    }
     ::unlink(path.c_str());
     EXPECT_FALSE(cache.Find(path, "0001"));  // what was parsed before is not kept alive
+}
+
+// Root reads whatever the mode says, so only another user sees this (the test command
+// runs the tests that skip as root again as a throwaway user).
+TEST(IniSectionCacheTest, FileMadeUnreadableGivesNothing) {
+    TempDir dir;
+    TIniSectionCache cache("String");
+    const std::string path = dir.Write("lang.ini", "[String]\n0001=x\n");
+    ASSERT_EQ(cache.Find(path, "0001"), "x");
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    if (std::ifstream(path).is_open()) GTEST_SKIP() << "permissions do not stop this user";
+    EXPECT_FALSE(cache.Find(path, "0001"));
 }
 
 // The file's bytes decide, not its size or time: an edit of the same length in the
