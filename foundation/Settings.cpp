@@ -96,6 +96,13 @@ int SearchWorkersSetting() {
     return workers >= 0 && workers <= MaxSearchWorkers ? workers : 0;
 }
 
+uint64_t MemberLimitSetting() {
+    int megabytes = DefaultMemberLimitMB;
+    if (SettingsFile) megabytes = SettingsFile->ReadInteger("Option", "Member Limit", megabytes);
+    if (megabytes < 1) megabytes = DefaultMemberLimitMB;
+    return static_cast<uint64_t>(megabytes) * 1024 * 1024;
+}
+
 void OpenLanguageFile(const std::string& fileName) {
     LanguagePath = LanguageFolder + (fileName.empty() ? DefaultLanguageFile : fileName);
     SetLanguageFile(std::make_unique<TIniFile>(LanguagePath));

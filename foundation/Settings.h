@@ -6,6 +6,7 @@
 // anything else that reads LanguageFile off the main thread must hold it shared too.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <shared_mutex>
 #include <string>
@@ -48,6 +49,12 @@ inline constexpr const char* DefaultLanguageFile = "langeng.ini";
 // means one per processor.
 int SearchWorkersSetting();
 constexpr int MaxSearchWorkers = 256;
+
+// The most bytes one archive member may take in the temporary folder while it is
+// searched: "Member Limit" under "Option" in the settings, in MB (1024 * 1024 bytes);
+// DefaultMemberLimitMB when it is missing, not a number, or less than 1.
+uint64_t MemberLimitSetting();
+constexpr int DefaultMemberLimitMB = 4096;
 
 // Held exclusively while LanguageFile is replaced, shared while it is read.
 std::shared_mutex& LanguageFileLock();

@@ -116,6 +116,18 @@ enum : int {
     // Files a replace left alone.
     TextChangedSinceSearch = 25070,
 
+    // Archive members a job could not search.
+    TextMemberNeedsPassword = 25090,
+    TextMemberWrongPassword = 25091,
+    TextMemberUnreadable = 25092,  // reason
+    TextMemberTooLarge = 25093,    // limit in MB
+    TextMemberNoRoom = 25094,      // temporary folder
+    TextMemberNotWritten = 25095,
+    TextMemberNoTempFile = 25096,  // reason
+    TextMemberMoved = 25097,
+    TextMemberNotExtracted = 25098,
+    TextListingCancelled = 25099,
+
     // The window.
     TextDesktopCannotOpen = 25020,  // path or address
     TextProgramNotStarted = 25534,  // program

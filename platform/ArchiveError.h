@@ -23,6 +23,8 @@ enum class TArchiveErrorKind {
     MissingVolume,      // the next volume of a multi-volume archive is absent
     Unsupported,        // a compression mode or version we do not read
     NoSuchMember,       // the name or index asked for is not in the archive
+    TooLarge,           // a member larger than the caller lets it write
+    NotWritten,         // the member's bytes could not be written where they were to go
 };
 
 // An archive that cannot be listed or a member that cannot be extracted. The

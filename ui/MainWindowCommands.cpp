@@ -195,6 +195,7 @@ void TMainForm::StartJob(int code) {
     if (!ConfirmJob(code)) return;
     manager_->JobFlags = Options.Flags;
     manager_->SearchWorkers = SearchWorkersSetting();
+    manager_->MemberLimit = MemberLimitSetting();
     const std::string filter = TextOf(ComboBox_Filter);
     manager_->RunJob(Trimmed(TextOf(ComboBox_Path)), IsBlank(filter) ? std::string() : filter,
                      searchText, TextOf(ComboBox_ReplaceStr));

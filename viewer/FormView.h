@@ -132,7 +132,7 @@ class TFormView : public QDialog {
     void UpdateCountPanel(const TMatchList& result);
     void GotoMatch(int step);
     void UpdateCaretPanel();
-    std::string ExtractMember(const std::string& member, int arcIndex);
+    std::string ExtractMember(const TMatchList& result);
     void DeleteTempCopy();
     bool BackupShown() const;
     void SetWindowIconOf(QTreeWidgetItem* node);

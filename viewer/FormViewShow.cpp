@@ -78,7 +78,7 @@ void TFormView::ChooseDisplayFile(const TMatchList& result, int mode) {
         DisplayFile_ = BackupOf(result);
     } else if (result.ArcIndex >= 0) {
         if (reloading) {
-            DisplayFile_ = ExtractMember(result.FileName, result.ArcIndex);
+            DisplayFile_ = ExtractMember(result);
             TempExtracted_ = !DisplayFile_.empty();
         }
     } else {
@@ -157,13 +157,18 @@ void TFormView::SetWindowIconOf(QTreeWidgetItem* node) {
 
 // Under the archive lock, as every use of the archive readers: a worker of a running
 // search may be extracting from the same archive.
-std::string TFormView::ExtractMember(const std::string& member, int arcIndex) {
-    return Controller.WithArchives(
-        [&](TArcList& archives, const std::vector<std::string>& passwords) {
-            const TArcRec* archive = archives.Items(arcIndex);
-            if (archive == nullptr) return MakeMemberTempFile(member);
-            return Unpacker.Extract(*archive, arcIndex, member, passwords);
-        });
+// A member that cannot be extracted now shows as an empty file.
+std::string TFormView::ExtractMember(const TMatchList& result) {
+    const TZipFileRec entry{result.FileName, result.ArcIndex, result.MemberIndex};
+    return Controller.WithArchives([&](TArcList& archives,
+                                       const std::vector<std::string>& passwords) {
+        const TArcRec* archive = archives.Items(entry.ArcIndex);
+        if (archive != nullptr) {
+            TMemberCopy copy = Unpacker.Extract(*archive, entry, passwords, Controller.MemberLimit);
+            if (!copy.Path.empty()) return copy.Path;
+        }
+        return MakeMemberTempFile(result.FileName);
+    });
 }
 
 void TFormView::DeleteTempCopy() {

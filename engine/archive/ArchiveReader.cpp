@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <unordered_map>
 
 #include "engine/archive/AceArchiveReader.h"
 #include "engine/archive/LibarchiveReader.h"
@@ -113,6 +114,18 @@ bool TMemberMask::Matches(const std::string& name) const {
     return mask_->All || mask_->Mask->MatchName(name);
 }
 
+std::vector<std::string> MemberLabels(const std::vector<TArcMember>& members) {
+    std::vector<std::string> labels;
+    labels.reserve(members.size());
+    std::unordered_map<std::string, size_t> seen;
+    for (const TArcMember& member : members) {
+        const size_t ordinal = ++seen[member.Name];
+        labels.push_back(ordinal == 1 ? member.Name
+                                      : member.Name + " (" + std::to_string(ordinal) + ")");
+    }
+    return labels;
+}
+
 // ---- TArcReader
 
 void TArcReader::ReportError(const std::string& member, const EArchiveError& error) {
@@ -127,6 +140,10 @@ void TArcReader::ReportError(const std::string& member, const EArchiveError& err
 void TArcReader::List(const TMemberMask& mask,
                       const std::function<void(const TArcMember&)>& onMember) {
     tested_.resize(members_.size(), TTest::Unknown);
+    failures_.resize(members_.size());
+    const auto leaveOut = [this](const TArcMember& m, const EArchiveError& why) {
+        if (Events.OnLeftOut) Events.OnLeftOut(m, why);
+    };
     for (size_t i = 0; i < members_.size(); ++i) {
         const TArcMember& m = members_[i];
         if (!mask.Matches(m.Name)) continue;
@@ -134,38 +151,56 @@ void TArcReader::List(const TMemberMask& mask,
             CheckReadable(i);
         } catch (const EArchiveError& e) {
             ReportError(m.Name, e);
+            leaveOut(m, e);
             continue;
         }
-        if (m.Encrypted && !Unlock(i)) continue;
+        if (m.Encrypted) {
+            if (std::optional<EArchiveError> failure = Unlock(i)) {
+                leaveOut(m, *failure);
+                continue;
+            }
+        }
         onMember(m);
     }
 }
 
 // Known passwords first, then the user's answers until one opens the member or the
 // answer is empty.
-bool TArcReader::Unlock(size_t index) {
-    if (tested_[index] != TTest::Unknown) return tested_[index] == TTest::Opened;
+std::optional<EArchiveError> TArcReader::Unlock(size_t index) {
+    if (tested_[index] == TTest::Opened) return std::nullopt;
+    if (tested_[index] == TTest::Failed) return failures_[index];
     tested_[index] = TTest::Failed;
+    const std::string& name = members_[index].Name;
+    bool tried = false;
     std::vector<std::string> known = passwords_;
     known.insert(known.end(), found_.begin(), found_.end());
     for (const std::string& password : known) {
+        tried = true;
         TTest result = TryPassword(index, password);
-        if (result != TTest::Unknown) return result == TTest::Opened;
+        if (result != TTest::Unknown) break;
     }
-    while (!cancelled_ && Events.OnGetPassword) {
-        std::optional<std::string> answer = Events.OnGetPassword(members_[index].Name);
+    while (tested_[index] == TTest::Failed && !failures_[index] && !cancelled_ &&
+           Events.OnGetPassword) {
+        std::optional<std::string> answer = Events.OnGetPassword(name);
         if (!answer || answer->empty()) {
             cancelled_ = true;
             break;
         }
-        TTest result = TryPassword(index, *answer);
-        if (result != TTest::Unknown) return result == TTest::Opened;
+        tried = true;
+        if (TryPassword(index, *answer) != TTest::Unknown) break;
     }
-    return false;
+    if (tested_[index] == TTest::Opened) return std::nullopt;
+    if (!failures_[index]) {
+        failures_[index] = tried ? EArchiveError(TArchiveErrorKind::WrongPassword,
+                                                 "No password given opens \"" + name + "\".")
+                                 : EArchiveError(TArchiveErrorKind::PasswordCancelled,
+                                                 "\"" + name + "\" needs a password.");
+    }
+    return failures_[index];
 }
 
-// Opened, Failed for damage that no password mends (reported), Unknown for a wrong
-// password.
+// Opened, Failed for damage that no password mends (reported and kept as the member's
+// failure), Unknown for a wrong password.
 TArcReader::TTest TArcReader::TryPassword(size_t index, const std::string& password) {
     try {
         ReadMember(index, password, [](const char*, size_t) {});
@@ -174,6 +209,7 @@ TArcReader::TTest TArcReader::TryPassword(size_t index, const std::string& passw
             e.Kind == TArchiveErrorKind::PasswordCancelled)
             return TTest::Unknown;
         ReportError(members_[index].Name, e);
+        failures_[index] = e;
         return TTest::Failed;
     }
     tested_[index] = TTest::Opened;
@@ -193,7 +229,14 @@ void TArcReader::Extract(const std::string& name, const TArcSink& sink) {
     if (index < 0)
         throw EArchiveError(TArchiveErrorKind::NoSuchMember,
                             "The archive has no member \"" + name + "\".");
-    size_t i = static_cast<size_t>(index);
+    ExtractAt(static_cast<size_t>(index), sink);
+}
+
+void TArcReader::ExtractAt(size_t i, const TArcSink& sink) {
+    if (i >= members_.size())
+        throw EArchiveError(TArchiveErrorKind::NoSuchMember,
+                            "The archive has no member number " + std::to_string(i + 1) + ".");
+    const std::string& name = members_[i].Name;
     CheckReadable(i);
     if (!members_[i].Encrypted) return ReadMember(i, std::nullopt, sink);
     std::vector<std::string> known = passwords_;
@@ -221,19 +264,46 @@ void TArcReader::Extract(const std::string& name, const TArcSink& sink) {
     ReadMember(i, known.front(), sink);
 }
 
-void TArcReader::ExtractToFile(const std::string& name, const std::string& path) {
+void TArcReader::ExtractToFile(const std::string& name, const std::string& path,
+                               uint64_t maxBytes) {
+    int index = IndexOf(name);
+    if (index < 0)
+        throw EArchiveError(TArchiveErrorKind::NoSuchMember,
+                            "The archive has no member \"" + name + "\".");
+    ExtractToFileAt(static_cast<size_t>(index), path, maxBytes);
+}
+
+namespace {
+
+EArchiveError TooLarge(const std::string& name, uint64_t maxBytes) {
+    return EArchiveError(TArchiveErrorKind::TooLarge,
+                         "\"" + name + "\" is larger than " + std::to_string(maxBytes) + " bytes.");
+}
+
+}  // namespace
+
+void TArcReader::ExtractToFileAt(size_t index, const std::string& path, uint64_t maxBytes) {
+    // A header that owns up to the size is refused before a byte is written; one that
+    // lies is stopped as the bytes come.
+    if (index < members_.size() && members_[index].Size > maxBytes)
+        throw TooLarge(members_[index].Name, maxBytes);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
-        throw EArchiveError(TArchiveErrorKind::Io, "The file " + path + " cannot be written.");
+        throw EArchiveError(TArchiveErrorKind::NotWritten,
+                            "The file " + path + " cannot be written.");
     try {
-        Extract(name, [&](const char* data, size_t size) {
+        uint64_t written = 0;
+        ExtractAt(index, [&](const char* data, size_t size) {
+            if (size > maxBytes - written) throw TooLarge(members_[index].Name, maxBytes);
+            written += size;
             if (!out.write(data, static_cast<std::streamsize>(size)))
-                throw EArchiveError(TArchiveErrorKind::Io,
+                throw EArchiveError(TArchiveErrorKind::NotWritten,
                                     "The file " + path + " cannot be written.");
         });
         out.close();
         if (!out)
-            throw EArchiveError(TArchiveErrorKind::Io, "The file " + path + " cannot be written.");
+            throw EArchiveError(TArchiveErrorKind::NotWritten,
+                                "The file " + path + " cannot be written.");
     } catch (...) {
         out.close();
         std::ofstream(path, std::ios::binary | std::ios::trunc);  // no partial member is left

@@ -62,7 +62,12 @@ struct TArcMember {
     std::string Name;   // as stored in the archive
     uint64_t Size = 0;  // unpacked bytes as the header says
     bool Encrypted = false;
+    size_t Index = 0;  // its place in Members(): one archive may hold a name twice
 };
+
+// How each member is shown, in the members' order: its name, and for a name that an
+// earlier member holds too, the name and its ordinal, "name (2)".
+std::vector<std::string> MemberLabels(const std::vector<TArcMember>& members);
 
 // What a reader tells its user while it lists; every handler may be empty.
 struct TArcEvents {
@@ -75,6 +80,10 @@ struct TArcEvents {
     // A member (or, with an empty name, the rest of the archive) cannot be read.
     // A refusal of the same reason is reported once per archive.
     std::function<void(const std::string& member, const EArchiveError& error)> OnError;
+    // A member that a listing's mask took but that it leaves out, with the reason: it is
+    // refused, damaged, or no password opened it. Called for every such member, each
+    // time it is listed.
+    std::function<void(const TArcMember& member, const EArchiveError& why)> OnLeftOut;
 };
 
 using TArcSink = std::function<void(const char*, size_t)>;
@@ -103,13 +112,20 @@ class TArcReader {
     // is listed only once a password opened it: read whole and its CRC checked.
     void List(const TMemberMask& mask, const std::function<void(const TArcMember&)>& onMember);
 
-    // Writes the member stored under exactly `name` to `sink`, using the passwords
-    // set (no request is made). Throws EArchiveError; after an error the bytes
-    // already written are not the member's and the caller discards them.
+    // Writes the first member stored under exactly `name` (or the member at `index` in
+    // Members()) to `sink`, using the passwords set (no request is made). Throws
+    // EArchiveError; after an error the bytes already written are not the member's and
+    // the caller discards them.
     void Extract(const std::string& name, const TArcSink& sink);
+    void ExtractAt(size_t index, const TArcSink& sink);
     // Extract into the file at `path` (a temporary file we made), replacing its
-    // contents; after an error the file is left empty and the error is raised.
-    void ExtractToFile(const std::string& name, const std::string& path);
+    // contents; after an error the file is left empty and the error is raised (NotWritten
+    // when the file would not take the bytes). A member
+    // that would write more than `maxBytes` (by its header, or as it comes out) is
+    // refused with a TooLarge error before the file holds more than that.
+    void ExtractToFile(const std::string& name, const std::string& path,
+                       uint64_t maxBytes = UINT64_MAX);
+    void ExtractToFileAt(size_t index, const std::string& path, uint64_t maxBytes = UINT64_MAX);
 
   protected:
     TArcReader(std::string path, int arcType) : path_(std::move(path)), arcType_(arcType) {}
@@ -122,13 +138,17 @@ class TArcReader {
     virtual void CheckReadable(size_t /*index*/) {}
 
     void SetArcType(int arcType) { arcType_ = arcType; }
-    void AddMember(TArcMember member) { members_.push_back(std::move(member)); }
+    void AddMember(TArcMember member) {
+        member.Index = members_.size();
+        members_.push_back(std::move(member));
+    }
     void ReportError(const std::string& member, const EArchiveError& error);
 
   private:
     enum class TTest : uint8_t { Unknown, Opened, Failed };
 
-    bool Unlock(size_t index);
+    // Nothing when a password opens the member, else why none did.
+    std::optional<EArchiveError> Unlock(size_t index);
     TTest TryPassword(size_t index, const std::string& password);
     int IndexOf(const std::string& name) const;
 
@@ -136,6 +156,7 @@ class TArcReader {
     int arcType_ = 0;
     std::vector<TArcMember> members_;
     std::vector<TTest> tested_;
+    std::vector<std::optional<EArchiveError>> failures_;  // why Unlock failed, per member
     std::vector<std::string> passwords_;
     std::vector<std::string> found_;
     std::vector<int> reported_;  // refusal reasons already reported

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/archive/MemberExtract.h"
 #include "foundation/LangText.h"
 #include "foundation/TextIds.h"
 
@@ -73,6 +74,9 @@ bool TThreadZIP::ExamineArchive() {
     ArchiveError.clear();
     shownError_.clear();
     Members.clear();
+    queued_.clear();
+    labels_.clear();
+    archiveSkipped_ = false;
     const int detected = DetectArcType(archivePath_);
     Recognized = detected != atNA;
     std::unique_ptr<TArcReader> checker;
@@ -82,6 +86,9 @@ bool TThreadZIP::ExamineArchive() {
     if (!checker) {
         if (ArchiveError.empty()) ArchiveError = LangText(TextNotAnArchive);
         ReportArchiveError();
+        // A file that only bears an archive's name was searched as the file it is; one
+        // whose contents are of a kind we read but cannot be opened hides its members.
+        if (Recognized) SkipArchive(ArchiveError);
         return RemoveArchive();
     }
     ListMembers(*checker);
@@ -117,16 +124,26 @@ void TThreadZIP::ListMembers(TArcReader& checker) {
         checker.SetPasswords(passwords);
     });
     Cancelled = false;
-    for (const std::string& mask : Manager->IncludeMasks()) {
+    labels_ = MemberLabels(checker.Members());
+    queued_.assign(labels_.size(), false);
+    // A password request answered with nothing ends the archive after the mask being
+    // listed; what the other masks would have taken is not searched, and the archive
+    // says so.
+    const std::vector<std::string>& masks = Manager->IncludeMasks();
+    for (size_t i = 0; i < masks.size(); ++i) {
+        const std::string& mask = masks[i];
         if (Manager->Aborted) break;
         checker.List(TMemberMask(mask), [this](const TArcMember& member) {
             // A member that several masks list is queued once.
-            std::string line = TZipFileRec{member.Name, ArcPos}.ToQueueLine();
-            if (std::find(Members.begin(), Members.end(), line) == Members.end()) {
-                Members.push_back(std::move(line));
-            }
+            if (member.Index >= queued_.size() || queued_[member.Index]) return;
+            queued_[member.Index] = true;
+            TZipFileRec entry{labels_[member.Index], ArcPos, static_cast<int32_t>(member.Index)};
+            Members.push_back(entry.ToQueueLine());
         });
-        if (Cancelled) break;
+        if (Cancelled) {
+            if (i + 1 < masks.size()) SkipArchive(LangText(TextListingCancelled));
+            break;
+        }
     }
 }
 
@@ -175,6 +192,9 @@ TArcEvents TThreadZIP::CheckerEvents() {
     events.OnError = [this](const std::string& member, const EArchiveError& error) {
         OnError(member, error);
     };
+    events.OnLeftOut = [this](const TArcMember& member, const EArchiveError& why) {
+        OnLeftOut(member, why);
+    };
     return events;
 }
 
@@ -198,6 +218,7 @@ std::optional<std::string> TThreadZIP::OnGetPassword(const std::string& member) 
 void TThreadZIP::OnMissingVolume(int volumeId, const std::string& volumeName) {
     ArchiveError = LangTextFmt(TextMissingVolume, {int64_t{volumeId}, archivePath_, volumeName});
     ReportArchiveError();
+    SkipArchive(ArchiveError);
 }
 
 void TThreadZIP::OnError(const std::string& member, const EArchiveError& error) {
@@ -209,6 +230,24 @@ void TThreadZIP::OnError(const std::string& member, const EArchiveError& error) 
             LangTextFmt(TextArchiveError, {file, archivePath_, int64_t{1}, error.Message()});
     }
     ReportArchiveError();
+    // A member's own fault reaches OnLeftOut; without a member the rest of the archive
+    // cannot be listed.
+    if (member.empty()) SkipArchive(ArchiveError);
+}
+
+// Asked, refused or damaged: a member the listing leaves out is named once, with the
+// first reason it gave.
+void TThreadZIP::OnLeftOut(const TArcMember& member, const EArchiveError& why) {
+    if (Manager->Aborted || member.Index >= queued_.size() || queued_[member.Index]) return;
+    queued_[member.Index] = true;
+    Manager->ReportSkipped(archivePath_ + "!/" + labels_[member.Index], MemberFailureKind(why),
+                           MemberFailureText(why, Manager->MemberLimit));
+}
+
+void TThreadZIP::SkipArchive(const std::string& reason) {
+    if (Manager->Aborted || archiveSkipped_) return;
+    archiveSkipped_ = true;
+    Manager->ReportSkipped(archivePath_, TSkipKind::ArchiveNotListed, reason);
 }
 
 // An archive of an accepted kind that cannot be opened at all.

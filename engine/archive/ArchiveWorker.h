@@ -39,10 +39,16 @@ class TThreadZIP : public TKWThread {
     std::optional<std::string> OnGetPassword(const std::string& member);
     void OnMissingVolume(int volumeId, const std::string& volumeName);
     void OnError(const std::string& member, const EArchiveError& error);
+    void OnLeftOut(const TArcMember& member, const EArchiveError& why);
+    // The archive as a skipped file: what follows a damage or a missing volume, or all
+    // of it, is not searched. Once per archive, with the first reason.
+    void SkipArchive(const std::string& reason);
     void SetOpenError(const EArchiveError& error);
     void ReportArchiveError();
 
-    std::vector<std::string> Members;  // "member=ArcPos" queue lines of the current archive
+    std::vector<std::string> Members;  // "member=ArcPos:index" queue lines of the current archive
+    std::vector<bool> queued_;         // per member of the current archive: queued or skipped
+    std::vector<std::string> labels_;  // how each member of the current archive is shown
     std::string Password;              // the user's last answer for the current archive
     std::string ArchiveError;          // the last error text of the current archive
     int ArcPos = 0;                    // index of the archive examined; -1 when none is left
@@ -51,6 +57,7 @@ class TThreadZIP : public TKWThread {
     bool Recognized = false;  // the archive is of a kind we know
     std::string archivePath_;
     std::string shownError_;  // the archive's error text last shown
+    bool archiveSkipped_ = false;
 };
 
 }  // namespace kw

@@ -7,7 +7,10 @@
 #include <archive_entry.h>
 
 #include <locale.h>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "engine/archive/RarHeaders.h"
 #include "engine/job/JobRecords.h"
@@ -45,6 +48,32 @@ class TUtf8Names {
 #endif
 };
 
+// The number of entries the end record of a ZIP archive gives, when the archive has one
+// and the number fits its 16 bits (a ZIP64 archive keeps it elsewhere).
+std::optional<uint64_t> ZipDirectoryEntries(const std::string& path) {
+    constexpr uint64_t kTailScan = 22 + 65535;  // the end record and the longest comment
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 22) return std::nullopt;
+    const std::streamoff from = std::max<std::streamoff>(0, size - std::streamoff(kTailScan));
+    std::string tail(static_cast<size_t>(size - from), '\0');
+    in.seekg(from);
+    if (!in.read(tail.data(), static_cast<std::streamsize>(tail.size()))) return std::nullopt;
+    for (size_t at = tail.rfind("PK\x05\x06"); at != std::string::npos;
+         at = at == 0 ? std::string::npos : tail.rfind("PK\x05\x06", at - 1)) {
+        if (at + 22 > tail.size()) continue;
+        const auto byte = [&](size_t i) { return static_cast<unsigned>(uint8_t(tail[at + i])); };
+        const size_t comment = byte(20) | byte(21) << 8;
+        if (at + 22 + comment != tail.size()) continue;
+        const uint64_t total = byte(10) | byte(11) << 8;
+        if (total == 0xFFFF) return std::nullopt;
+        return total;
+    }
+    return std::nullopt;
+}
+
 std::string Quoted(const std::string& name) {
     return "\"" + name + "\"";
 }
@@ -74,6 +103,9 @@ class TLibarchiveReader final : public TArcReader {
     void AppendRarHeaders(const std::vector<rar::TRarFileHeader>& files);
     void ListEntries();
     void ExplainStop(size_t entry, const std::string& message);
+    // Reports the rest of a ZIP archive as unreadable when its directory names more
+    // entries than the listing gave.
+    void CheckZipDirectory(size_t listed);
     std::optional<EArcRefused> Refusal(const TRarEntry& entry, const std::string& name) const;
     void Reopen(const std::optional<std::string>& password);
     void MoveTo(size_t entry);
@@ -146,7 +178,10 @@ void TLibarchiveReader::ListEntries() {
     for (size_t entry = 0;; ++entry) {
         archive_entry* e = nullptr;
         int r = archive_read_next_header(handle_, &e);
-        if (r == ARCHIVE_EOF) break;
+        if (r == ARCHIVE_EOF) {
+            CheckZipDirectory(entry);
+            break;
+        }
         if (r < ARCHIVE_WARN) {
             ExplainStop(entry, archive_error_string(handle_) ? archive_error_string(handle_) : "");
             break;
@@ -174,6 +209,18 @@ void TLibarchiveReader::ListEntries() {
         sizeKnown_.push_back(sizeKnown);
     }
     Close();
+}
+
+void TLibarchiveReader::CheckZipDirectory(size_t listed) {
+    if (IsRar()) return;
+    const std::optional<uint64_t> named = ZipDirectoryEntries(Path());
+    if (!named || *named <= listed) return;
+    // Entries whose places in the file clash (two at one offset, say) are passed over
+    // by the reader without a word.
+    ReportError("", EArchiveError(TArchiveErrorKind::BadHeader,
+                                  "The archive's directory names " + std::to_string(*named) +
+                                      " entries, of which only " + std::to_string(listed) +
+                                      " can be read."));
 }
 
 void TLibarchiveReader::ExplainStop(size_t entry, const std::string& message) {

@@ -46,8 +46,10 @@ TThreadManager::TThreadManager(IMessagePort& port, int maxFilterWorkers)
     memberExtractor_ = [unpacker = unpacker_](TThreadManager& manager, const TZipFileRec& entry) {
         // Called holding the archive lock, which guards the archive list and the passwords.
         const TArcRec* archive = manager.Archives().Items(entry.ArcIndex);
-        if (archive == nullptr) return std::string();
-        return unpacker->Extract(*archive, entry.ArcIndex, entry.FileName, manager.HeldPasswords());
+        if (archive == nullptr) {
+            return TMemberCopy{{}, TSkipKind::MemberNotRead, LangText(TextMemberNotExtracted)};
+        }
+        return unpacker->Extract(*archive, entry, manager.HeldPasswords(), manager.MemberLimit);
     };
     try {
         workFile_ = MakeTempFileName(std::string());
@@ -554,8 +556,8 @@ TThreadManager::TResultFacts TThreadManager::ResultFacts(int i) const {
     return facts_[static_cast<size_t>(i)];
 }
 
-std::string TThreadManager::ExtractMember(const TZipFileRec& entry) {
-    if (!memberExtractor_) return {};
+TMemberCopy TThreadManager::ExtractMember(const TZipFileRec& entry) {
+    if (!memberExtractor_) return {{}, TSkipKind::MemberNotRead, LangText(TextMemberNotExtracted)};
     std::lock_guard lock(archiveLock_);
     return memberExtractor_(*this, entry);
 }

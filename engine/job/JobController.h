@@ -41,6 +41,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/archive/MemberExtract.h"
 #include "engine/job/JobFilter.h"
 #include "engine/job/JobRecords.h"
 #include "engine/job/SkipKind.h"
@@ -51,6 +52,7 @@
 #include "engine/search/MatchList.h"
 #include "engine/search/MemberTurns.h"
 #include "foundation/OptionsRecord.h"
+#include "foundation/Settings.h"
 #include "patterns/RegExpr.h"
 #include "platform/DateTime.h"
 #include "platform/FileSystem.h"
@@ -59,7 +61,6 @@
 namespace kw {
 
 class TThreadManager;
-class TMemberUnpacker;
 
 // What the password question shows: the caption, the prompt naming the member and
 // its archive, and both names for a front end that words it otherwise.
@@ -73,9 +74,10 @@ struct TPasswordQuestion {
 class TThreadManager {
   public:
     using TWorkerFactory = std::function<std::unique_ptr<TKWThread>(TThreadManager&)>;
-    // Extracts an archive member to a new temporary file and returns its path, or an
-    // empty text to skip the member. Runs on the search worker under the archive lock.
-    using TMemberExtractor = std::function<std::string(TThreadManager&, const TZipFileRec&)>;
+    // Extracts an archive member to a new temporary file and returns its path, or no
+    // path and the reason the member is skipped. Runs on the search worker under the
+    // archive lock.
+    using TMemberExtractor = std::function<TMemberCopy(TThreadManager&, const TZipFileRec&)>;
     // The result indexes of the selected rows of the result list, last row first.
     using TSelectedResults = std::function<std::vector<int>()>;
     // Main thread: asks the user for an archive password with the typed characters
@@ -100,6 +102,9 @@ class TThreadManager {
     // counts alone (as after TMatchList::ReleaseMatchRecords). Replacing jobs always
     // keep them: the replace worker writes from them.
     bool KeepMatchRecords = true;
+    // The most bytes one archive member may take in the temporary folder; a larger one
+    // is skipped with its reason (the front ends read MemberLimitSetting).
+    uint64_t MemberLimit = static_cast<uint64_t>(DefaultMemberLimitMB) * 1024 * 1024;
     // Any thread: the flags of the job that runs (or ran last) as JobFlags was when it
     // started. Workers read these, never JobFlags, which the caller may already be
     // setting for the next job.
@@ -205,8 +210,8 @@ class TThreadManager {
     int NextReplaceTarget();  // -1 when nothing (more) is to be replaced
     // Worker thread: appends a complete result and returns its index.
     int AddResult(std::unique_ptr<TMatchList> result);
-    // Worker thread: extracts a member (see TMemberExtractor); empty to skip it.
-    std::string ExtractMember(const TZipFileRec& entry);
+    // Worker thread: extracts a member (see TMemberExtractor).
+    TMemberCopy ExtractMember(const TZipFileRec& entry);
 
     // ---- What the window shows of a result while a replace may be rewriting it: a copy
     // taken under the results' lock when the result is added and again each time its

@@ -6,19 +6,32 @@
 namespace kw {
 
 std::string TZipFileRec::ToQueueLine() const {
-    return FileName + "=" + std::to_string(ArcIndex);
+    std::string line = FileName + "=" + std::to_string(ArcIndex);
+    if (MemberIndex >= 0) line += ":" + std::to_string(MemberIndex);
+    return line;
 }
+
+namespace {
+
+bool ParseInt32(std::string_view digits, int32_t& value) {
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return !digits.empty() && error == std::errc() && end == digits.data() + digits.size();
+}
+
+}  // namespace
 
 std::optional<TZipFileRec> TZipFileRec::FromQueueLine(std::string_view line) {
     size_t equals = line.rfind('=');
     if (equals == std::string_view::npos) return std::nullopt;
-    std::string_view digits = line.substr(equals + 1);
-    int32_t index = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    std::string_view numbers = line.substr(equals + 1);
+    const size_t colon = numbers.find(':');
+    TZipFileRec rec{std::string(line.substr(0, equals)), -1, -1};
+    if (!ParseInt32(numbers.substr(0, colon), rec.ArcIndex)) return std::nullopt;
+    if (colon != std::string_view::npos &&
+        (!ParseInt32(numbers.substr(colon + 1), rec.MemberIndex) || rec.MemberIndex < 0)) {
         return std::nullopt;
     }
-    return TZipFileRec{std::string(line.substr(0, equals)), index};
+    return rec;
 }
 
 int TArcList::Add(std::string fileName) {

@@ -19,13 +19,17 @@ namespace kw {
 inline constexpr std::array<const char*, 3> ArchivePatterns = {"*.ZIP", "*.RAR", "*.ACE"};
 
 struct TZipFileRec {
-    std::string FileName;   // a plain file's full path, or a member's name in its archive
-    int32_t ArcIndex = -1;  // index in the job's TArcList; -1 for a plain file
+    // A plain file's full path, or how a member is shown: its name in its archive, with
+    // its ordinal when an earlier member holds the same name (MemberLabels).
+    std::string FileName;
+    int32_t ArcIndex = -1;     // index in the job's TArcList; -1 for a plain file
+    int32_t MemberIndex = -1;  // a member's place in its archive; -1 to go by its name
 
-    // "name=index"; the index follows the last "=", so names may hold "=".
+    // "name=index", or "name=index:member" for a member addressed by its place; the
+    // numbers follow the last "=", so names may hold "=".
     std::string ToQueueLine() const;
     // Nothing when the line has no "=" or the text after the last one is not a
-    // decimal 32-bit integer.
+    // decimal 32-bit integer, optionally followed by ":" and a second one of at least 0.
     static std::optional<TZipFileRec> FromQueueLine(std::string_view line);
 };
 

@@ -18,6 +18,14 @@ const char* SkipKindWords(TSkipKind kind) {
             return "the expression failed on this file";
         case TSkipKind::ChangedWhileRead:
             return "the file changed while it was searched";
+        case TSkipKind::ArchiveNotListed:
+            return "the archive could not be listed to its end";
+        case TSkipKind::MemberLocked:
+            return "no password given opens the archive member";
+        case TSkipKind::MemberTooLarge:
+            return "the archive member is larger than the Member Limit setting allows";
+        case TSkipKind::MemberNotRead:
+            return "the archive member could not be extracted";
     }
     return "the file could not be searched";
 }

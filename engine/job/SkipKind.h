@@ -16,6 +16,10 @@ enum class TSkipKind : uint8_t {
     TooComplex,        // the expression needed more than its budget on this text
     ExpressionFailed,  // the expression failed otherwise while it searched this text
     ChangedWhileRead,  // the file was shortened while it was searched
+    ArchiveNotListed,  // an archive, or what follows a fault in it, could not be listed
+    MemberLocked,      // an archive member that no password given opens
+    MemberTooLarge,    // an archive member larger than it may be in the temporary folder
+    MemberNotRead,     // an archive member that could not be extracted otherwise
 };
 
 // The kind in built-in English words, for a reason whose language text is missing.

@@ -62,7 +62,9 @@ class TMatchList {
     TMatchList& operator=(const TMatchList&) = delete;
 
     // File facts; read at search time and again when a replaced file's backup is recorded.
-    std::string FileName;  // full path, or an archive member's name in its archive
+    // Full path, or how an archive member is shown: its name in its archive, with its
+    // ordinal when an earlier member holds the same name ("name (2)").
+    std::string FileName;
     int32_t Attributes = 0;
     TFileTime LastWrite = 0;
     uint64_t Size = 0;
@@ -80,6 +82,7 @@ class TMatchList {
     std::string BackupName;       // empty for none
     TFileTime BackupTime = 0;     // last-write time of the backup when it was made
     int32_t ArcIndex = -1;        // the archive in the job's list; -1 for a plain file
+    int32_t MemberIndex = -1;     // a member's place in its archive; -1 when not known
 
     // Matches, in increasing Offset order.
     const std::vector<TMatchRec>& Items() const { return items_; }

@@ -46,7 +46,7 @@ void TThreadMatch::Execute() {
 
 // Every file taken is delivered, searched or not: the files queued after it wait for it.
 void TThreadMatch::SearchBatch(const std::vector<TQueuedFile>& batch) {
-    std::vector<std::string> copies(batch.size());
+    std::vector<TMemberCopy> copies(batch.size());
     size_t next = 0;
     try {
         ExtractMembers(batch, copies);
@@ -62,9 +62,9 @@ void TThreadMatch::SearchBatch(const std::vector<TQueuedFile>& batch) {
 }
 
 void TThreadMatch::DeliverUnsearched(const std::vector<TQueuedFile>& batch,
-                                     const std::vector<std::string>& copies, size_t from) {
+                                     const std::vector<TMemberCopy>& copies, size_t from) {
     for (size_t i = from; i < batch.size(); ++i) {
-        if (!copies[i].empty()) TryDeleteFile(copies[i]);
+        if (!copies[i].Path.empty()) TryDeleteFile(copies[i].Path);
         TFileOutcome outcome;
         outcome.Sequence = batch[i].Sequence;
         outcome.IsMember = batch[i].Entry.ArcIndex >= 0;
@@ -80,7 +80,7 @@ void TThreadMatch::DeliverUnsearched(const std::vector<TQueuedFile>& batch,
 // The batch's members are extracted together when their turn comes, so the archive is
 // read forwards once while the plain files of other batches are searched meanwhile.
 void TThreadMatch::ExtractMembers(const std::vector<TQueuedFile>& batch,
-                                  std::vector<std::string>& copies) {
+                                  std::vector<TMemberCopy>& copies) {
     const auto isMember = [](const TQueuedFile& file) { return file.Entry.ArcIndex >= 0; };
     const auto first = std::find_if(batch.begin(), batch.end(), isMember);
     if (first == batch.end()) return;
@@ -97,7 +97,7 @@ void TThreadMatch::ExtractMembers(const std::vector<TQueuedFile>& batch,
     }
 }
 
-TFileOutcome TThreadMatch::SearchFile(const TQueuedFile& file, const std::string& memberCopy) {
+TFileOutcome TThreadMatch::SearchFile(const TQueuedFile& file, const TMemberCopy& member) {
     TFileOutcome outcome;
     outcome.Sequence = file.Sequence;
     outcome.IsMember = file.Entry.ArcIndex >= 0;
@@ -105,14 +105,26 @@ TFileOutcome TThreadMatch::SearchFile(const TQueuedFile& file, const std::string
     CurrentName = file.Entry.FileName;
     ArcIndex = file.Entry.ArcIndex;
     MatchList->ArcIndex = ArcIndex;
+    MatchList->MemberIndex = file.Entry.MemberIndex;
     // A plain file's facts come from the descriptor it is read through (TakeFileFacts),
     // not from another look-up by name.
     MatchList->FileName = CurrentName;
     MatchList->SearchStamp = {};
     archivePath_.clear();
+    const std::string& memberCopy = member.Path;
     if (outcome.IsMember) {
-        if (memberCopy.empty()) return outcome;  // no unpacker for it: the member is skipped
         archivePath_ = Manager->ArchiveNameOf(ArcIndex);
+        if (memberCopy.empty()) {
+            // No copy to search: the member is named with the reason, unless the job
+            // was stopped meanwhile.
+            if (!Manager->Aborted) {
+                outcome.Skipped =
+                    member.Kind == TSkipKind::None ? TSkipKind::MemberNotRead : member.Kind;
+                outcome.SkippedReason = member.Reason;
+                outcome.ShownName = ShownName();
+            }
+            return outcome;
+        }
         CurrentName = memberCopy;
         MatchList->ReadFileInfo(CurrentName);
     }

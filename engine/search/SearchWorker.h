@@ -37,9 +37,9 @@ class TThreadMatch : public TKWThread {
 
     void SearchBatch(const std::vector<TQueuedFile>& batch);
     void DeliverUnsearched(const std::vector<TQueuedFile>& batch,
-                           const std::vector<std::string>& copies, size_t from);
-    void ExtractMembers(const std::vector<TQueuedFile>& batch, std::vector<std::string>& copies);
-    TFileOutcome SearchFile(const TQueuedFile& file, const std::string& memberCopy);
+                           const std::vector<TMemberCopy>& copies, size_t from);
+    void ExtractMembers(const std::vector<TQueuedFile>& batch, std::vector<TMemberCopy>& copies);
+    TFileOutcome SearchFile(const TQueuedFile& file, const TMemberCopy& memberCopy);
     void SearchMapped(TFileOutcome& outcome);
     void NoteIdentity(TFileOutcome& outcome);
     void TakeFileFacts();

@@ -84,7 +84,9 @@ TEST_F(KwcliArchive, FixtureMembersPrintAsArchiveAndMember) {
     EXPECT_EQ(none.Status, 1) << "without -z no archive is looked into";
 }
 
-// An archive that cannot be read is named on standard error; the others are searched.
+// An archive that cannot be read is named on standard error as not searched, and the
+// job fails for it; the others are searched. A file that is no archive at all was
+// searched as the file it is.
 TEST_F(KwcliArchive, UnreadableArchiveIsReportedAndTheJobGoesOn) {
     if (!fs::is_directory(kArchiveFixtures)) {
         GTEST_SKIP() << "archive fixtures not found in " << kArchiveFixtures.string();
@@ -93,10 +95,13 @@ TEST_F(KwcliArchive, UnreadableArchiveIsReportedAndTheJobGoesOn) {
     Copy("rar/Rar5.rar");
     tree_.Write("root/text.ace", "no archive, only words\n");
     const TKwcliRun run = RunKwcli({"-z", "rar,ace", "cannot be run in DOS mode", Root(), "*"});
-    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Status, 2) << run.Err;
     EXPECT_EQ(run.Out, Root() + "/Rar5.rar!/exe/test.exe\t1\n");
-    EXPECT_NE(run.Err.find("Rar.Encrypted.rar"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("kwcli: " + Root() + "/Rar.Encrypted.rar: "), std::string::npos)
+        << run.Err;
+    EXPECT_EQ(run.Err.find("kwcli: " + Root() + "/text.ace: "), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find(LangText(25242)), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find(LangTextFmt(25007, {int64_t{1}})), std::string::npos) << run.Err;
 }
 
 TEST_F(KwcliArchive, PasswordsComeFromTheFileOnly) {
@@ -115,8 +120,8 @@ TEST_F(KwcliArchive, PasswordsComeFromTheFileOnly) {
          {"--password-file", tree_.File("right")},
          0,
          Root() + "/locked.zip!/note.txt\t1\n"},
-        {"wrong password", {"--password-file=" + tree_.File("wrong")}, 1, ""},
-        {"no password file: never asked", {}, 1, ""},
+        {"wrong password", {"--password-file=" + tree_.File("wrong")}, 2, ""},
+        {"no password file: never asked", {}, 2, ""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -126,6 +131,11 @@ TEST_F(KwcliArchive, PasswordsComeFromTheFileOnly) {
         EXPECT_EQ(run.Status, c.Status) << run.Err;
         EXPECT_EQ(run.Out, c.Out);
         EXPECT_EQ(run.Err.find("s3cret"), std::string::npos) << "a password was printed";
+        if (c.Status == 2) {
+            EXPECT_NE(run.Err.find("kwcli: " + Root() + "/locked.zip!/note.txt: "),
+                      std::string::npos)
+                << run.Err;
+        }
     }
     const TKwcliRun missing =
         RunKwcli({"--password-file", tree_.File("absent"), "-z", "zip", "needle", Root()});
@@ -217,8 +227,8 @@ TEST_F(KwcliArchive, EveryAceFixtureMemberIsSearched) {
     }
 }
 
-// Without the right password the encrypted members are left out, the others are
-// searched, and no password is printed.
+// Without the right password the encrypted members are named as not searched, the
+// others are searched, and no password is printed.
 TEST_F(KwcliArchive, AceMembersWithoutTheirPasswordAreLeftOut) {
     if (!fs::is_directory(kArchiveFixtures)) {
         GTEST_SKIP() << "archive fixtures not found in " << kArchiveFixtures.string();
@@ -229,8 +239,12 @@ TEST_F(KwcliArchive, AceMembersWithoutTheirPasswordAreLeftOut) {
     const TKwcliRun run =
         RunKwcli({"--sort", "-z", "ace", "--password-file", tree_.File("passwords"),
                   "cannot be run in DOS mode", Root(), "*.exe"});
-    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Status, 2) << run.Err;
     EXPECT_EQ(run.Out, Root() + "/Ace.method2.ace!/exe\\test.exe\t1\n");
+    EXPECT_NE(
+        run.Err.find("kwcli: " + Root() + "/Ace.encrypted.ace!/exe\\test.exe: " + LangText(25091)),
+        std::string::npos)
+        << run.Err;
     EXPECT_EQ(run.Err.find("1234"), std::string::npos) << run.Err;
 }
 

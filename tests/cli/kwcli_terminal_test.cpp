@@ -112,7 +112,8 @@ TEST_F(KwcliTerminal, PasswordIsAskedWithoutEchoAndOpensTheMember) {
     EXPECT_EQ(run.Screen.find("s3cret"), std::string::npos) << "the password was shown";
 }
 
-// With its input redirected (a script), kwcli asks nobody and skips the member.
+// With its input redirected (a script), kwcli asks nobody and names the member it
+// could not search.
 TEST_F(KwcliTerminal, NoQuestionWithoutATerminal) {
     if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "zip is not installed";
     TempFolder tree;
@@ -121,8 +122,11 @@ TEST_F(KwcliTerminal, NoQuestionWithoutATerminal) {
         "cd '" + tree.Folder() + "' && zip -q -P s3cret root.zip a.txt && rm a.txt";
     ASSERT_EQ(std::system(make.c_str()), 0);
     const TKwcliRun run = RunKwcli({"-z", "zip", "needle", tree.Folder()});
-    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_EQ(run.Status, 2) << run.Err;
     EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find(tree.Folder() + "root.zip!/a.txt: " + LangText(25090)),
+              std::string::npos)
+        << run.Err;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -150,6 +151,22 @@ class ArcWorker : public ::testing::Test {
                 left.push_back(name);
         }
         return left;
+    }
+
+    // What the job could not search, by the path below the root ("a.zip!/m.txt").
+    std::map<std::string, std::string> SkippedInRoot() const {
+        std::map<std::string, std::string> skipped;
+        for (const auto& file : job_->Manager().SkippedFiles()) {
+            const std::string root = Root() + "/";
+            const std::string path =
+                file.Path.starts_with(root) ? file.Path.substr(root.size()) : file.Path;
+            EXPECT_TRUE(skipped.emplace(path, file.Reason).second) << "named twice: " << path;
+        }
+        return skipped;
+    }
+    void ClearRoot() const {
+        fs::remove_all(Root());
+        fs::create_directory(Root());
     }
 
     std::vector<TPasswordQuestion> Questions;
@@ -300,6 +317,25 @@ TEST_F(ArcWorker, EmptyAnswerOrAbortStopsAfterTheCurrentMask) {
     }
 }
 
+// A password request answered with nothing ends the archive after the current mask:
+// what the further masks would have taken is named with the archive, so nothing goes
+// unsearched unsaid.
+TEST_F(ArcWorker, ListingEndedByAnEmptyAnswerNamesTheArchive) {
+    REQUIRE_TOOL("zip");
+    Source("a.txt", "needle a\n");
+    Source("b.dat", "needle b\n");
+    Shell("zip -q -P one ../root/mixed.zip a.txt && zip -q ../root/mixed.zip b.dat");
+    Search("*.txt;*.dat");
+    EXPECT_EQ(SkippedInRoot(), (std::map<std::string, std::string>{
+                                   {"mixed.zip", LangText(TextListingCancelled)},
+                                   {"mixed.zip!/a.txt", LangText(TextMemberNeedsPassword)}}));
+    Search("*.dat;*.txt");
+    EXPECT_EQ(FoundMembers(), std::set<std::string>{"mixed.zip!/b.dat"});
+    EXPECT_EQ(SkippedInRoot(), (std::map<std::string, std::string>{
+                                   {"mixed.zip!/a.txt", LangText(TextMemberNeedsPassword)}}))
+        << "after the last mask nothing more was left out";
+}
+
 // The second pass of the abort case above cannot show itself when every member is in
 // clear; here each mask's member has a password of its own, so a question is the
 // sign that a mask was listed.
@@ -327,8 +363,8 @@ TEST_F(ArcWorker, AbortDuringListingEndsBeforeTheNextMask) {
 }
 
 // Members with and without matches, and one whose data is damaged: after the job and
-// the receiver's clean-up no "~KW" file is left, and each handed-over copy carried
-// the member's extension.
+// the receiver's clean-up no "~KW" file is left, each handed-over copy carried the
+// member's extension, and the damaged member is named as not searched.
 TEST_F(ArcWorker, NoTemporaryCopyIsLeftBehind) {
     REQUIRE_TOOL("zip");
     Source("hit.txt", "needle\n");
@@ -345,7 +381,9 @@ TEST_F(ArcWorker, NoTemporaryCopyIsLeftBehind) {
 
     Search("*.txt");
     EXPECT_EQ(FoundMembers(), std::set<std::string>{"docs.zip!/hit.txt"});
-    EXPECT_EQ(Manager().FilesSearched(), 3);
+    EXPECT_EQ(Manager().FilesSearched(), 2);
+    ASSERT_EQ(Manager().SkippedCount(), 1);
+    EXPECT_EQ(Manager().SkippedFile(0).Path, InRoot("broken.zip") + "!/broken.txt");
     const std::vector<std::string> copies = DeleteMemberCopies();
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(fs::path(copies[0]).parent_path(), TmpDir());
@@ -403,6 +441,216 @@ TEST_F(ArcWorker, MissingVolumeIsReportedAndThePresentMembersSearched) {
     Search("*.none", "AC_DEFUN");
     EXPECT_EQ(Job().Boxes.Shown.size(), 1u);
     EXPECT_EQ(Manager().Archives().Count(), 0);
+}
+
+// Letters that deflate poorly, the same on every run.
+std::string Scrambled(size_t size) {
+    std::string text;
+    uint32_t state = 12345;
+    while (text.size() < size) {
+        state = state * 1103515245u + 12345u;
+        text += static_cast<char>('a' + (state >> 16) % 26);
+    }
+    return text;
+}
+
+uint32_t Read32(const std::string& bytes, size_t at) {
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+}
+
+void Write32(std::string& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+// Where the `n`th (0-based) record with this signature starts.
+size_t NthRecord(const std::string& bytes, const char* signature, int n) {
+    size_t at = bytes.find(signature);
+    while (n-- > 0 && at != std::string::npos) at = bytes.find(signature, at + 1);
+    return at;
+}
+
+constexpr const char* kLocal = "PK\x03\x04";
+constexpr const char* kCentral = "PK\x01\x02";
+
+// Each archive below holds a member that cannot be searched, beside one that can: the
+// one that cannot is named with its reason, never counted as searched, and its sibling
+// is still found. An archive that cannot be listed to its end is named itself.
+TEST_F(ArcWorker, MembersThatCannotBeReadAreNamedWithTheirReasons) {
+    REQUIRE_TOOL("zip");
+    Source("good.txt", "needle good\n");
+    Source("big.txt", std::string(3 << 20, '\0'));
+    Source("scrambled.txt", "needle scrambled\n" + Scrambled(40000));
+    Source("last.txt", "needle last\n");
+    Manager().MemberLimit = 1 << 20;
+    const std::string unreadable = LangTextFmt(TextMemberUnreadable, {""});
+    const std::string tooLarge = LangTextFmt(TextMemberTooLarge, {int64_t{1}});
+    struct TCase {
+        const char* Name;
+        std::function<void()> Make;  // writes root/t.zip
+        std::deque<std::string> Answers;
+        std::set<std::string> Found;
+        std::map<std::string, std::string> Skipped;  // a reason ending in ": " is a prefix
+    } cases[] = {
+        {"no password given",
+         [&] {
+             Shell("zip -q -P one ../root/t.zip big.txt good.txt && zip -q ../root/t.zip last.txt");
+         },
+         {},
+         {"t.zip!/last.txt"},
+         {{"t.zip!/big.txt", LangText(TextMemberNeedsPassword)},
+          {"t.zip!/good.txt", LangText(TextMemberNeedsPassword)}}},
+        {"a wrong password",
+         [&] { Shell("zip -q -P one ../root/t.zip good.txt && zip -q ../root/t.zip last.txt"); },
+         {"two"},
+         {"t.zip!/last.txt"},
+         {{"t.zip!/good.txt", LangText(TextMemberWrongPassword)}}},
+        {"larger than the bound by its header",
+         [&] { Shell("zip -q ../root/t.zip big.txt good.txt"); },
+         {},
+         {"t.zip!/good.txt"},
+         {{"t.zip!/big.txt", tooLarge}}},
+        {"larger than the bound although its header says 100 bytes",
+         [&] {
+             Shell("zip -q ../root/t.zip big.txt good.txt");
+             std::string zip = Job().Tree.Read("root/t.zip");
+             Write32(zip, NthRecord(zip, kLocal, 0) + 22, 100);
+             Write32(zip, NthRecord(zip, kCentral, 0) + 24, 100);
+             Job().Tree.Write("root/t.zip", zip);
+         },
+         {},
+         {"t.zip!/good.txt"},
+         {{"t.zip!/big.txt", tooLarge}}},
+        {"cut short inside its second member",
+         [&] {
+             Shell("zip -q ../root/t.zip good.txt scrambled.txt last.txt");
+             const std::string zip = Job().Tree.Read("root/t.zip");
+             Job().Tree.Write("root/t.zip", zip.substr(0, NthRecord(zip, kLocal, 1) + 2000));
+         },
+         {},
+         {"t.zip!/good.txt"},
+         {{"t.zip", LangTextFmt(TextDamagedHeader, {InRoot("t.zip")})},
+          {"t.zip!/scrambled.txt", unreadable}}},
+        {"its directory gives two members one place",
+         [&] {
+             Shell("zip -q ../root/t.zip good.txt scrambled.txt last.txt");
+             std::string zip = Job().Tree.Read("root/t.zip");
+             const uint32_t first = Read32(zip, NthRecord(zip, kCentral, 0) + 42);
+             Write32(zip, NthRecord(zip, kCentral, 1) + 42, first);
+             Job().Tree.Write("root/t.zip", zip);
+         },
+         {},
+         {"t.zip!/good.txt", "t.zip!/last.txt"},
+         {{"t.zip", LangTextFmt(TextDamagedHeader, {InRoot("t.zip")})}}},
+        {"its directory points a member past the end",
+         [&] {
+             Shell("zip -q ../root/t.zip good.txt scrambled.txt last.txt");
+             std::string zip = Job().Tree.Read("root/t.zip");
+             Write32(zip, NthRecord(zip, kCentral, 1) + 42, 10'000'000);
+             Job().Tree.Write("root/t.zip", zip);
+         },
+         {},
+         {"t.zip!/good.txt", "t.zip!/last.txt"},
+         {{"t.zip", LangTextFmt(TextDamagedHeader, {InRoot("t.zip")})}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClearRoot();
+        c.Make();
+        Answers = c.Answers;
+        Search("*.txt");
+        EXPECT_EQ(FoundMembers(), c.Found);
+        const std::map<std::string, std::string> skipped = SkippedInRoot();
+        ASSERT_EQ(skipped.size(), c.Skipped.size()) << ::testing::PrintToString(skipped);
+        for (const auto& [path, reason] : c.Skipped) {
+            ASSERT_TRUE(skipped.contains(path)) << path;
+            if (reason.ends_with(": ")) {
+                EXPECT_TRUE(skipped.at(path).starts_with(reason)) << skipped.at(path);
+            } else {
+                EXPECT_EQ(skipped.at(path), reason);
+            }
+        }
+        // What kind of skip it is does not hang on the wording.
+        for (const auto& file : Manager().SkippedFiles()) {
+            const bool member = file.Path.find("!/") != std::string::npos;
+            const TSkipKind expected = !member                   ? TSkipKind::ArchiveNotListed
+                                       : file.Reason == tooLarge ? TSkipKind::MemberTooLarge
+                                       : file.Reason.starts_with(unreadable)
+                                           ? TSkipKind::MemberNotRead
+                                           : TSkipKind::MemberLocked;
+            EXPECT_EQ(file.Kind, expected) << file.Path;
+        }
+        // The filter takes no archive as a plain file: only the found members count.
+        EXPECT_EQ(Manager().FilesSearched(), static_cast<int>(c.Found.size()));
+        DeleteMemberCopies();
+        EXPECT_EQ(LeftoverTempFiles(), std::vector<std::string>{}) << "a refused copy was left";
+    }
+}
+
+// Without a temporary folder to write to, no member can be searched: each is named
+// with the system's reason, and the job goes on.
+TEST_F(ArcWorker, MembersAreNamedWhenTheTemporaryFolderCannotTakeThem) {
+    REQUIRE_TOOL("zip");
+    Source("a.txt", "needle a\n");
+    Source("b.txt", "needle b\n");
+    Shell("zip -q ../root/docs.zip a.txt b.txt");
+    Job().Tree.Write("not a folder", "");
+    const std::string noFile = LangTextFmt(TextMemberNoTempFile, {""});
+    for (const std::string& tmp : {Job().Tree.File("missing"), Job().Tree.File("not a folder")}) {
+        SCOPED_TRACE(tmp);
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        Search("*.txt");
+        ::setenv("TMPDIR", TmpDir().c_str(), 1);
+        EXPECT_EQ(Manager().ResultCount(), 0);
+        const std::map<std::string, std::string> skipped = SkippedInRoot();
+        ASSERT_EQ(skipped.size(), 2u) << ::testing::PrintToString(skipped);
+        for (const char* member : {"docs.zip!/a.txt", "docs.zip!/b.txt"}) {
+            ASSERT_TRUE(skipped.contains(member)) << member;
+            EXPECT_TRUE(skipped.at(member).starts_with(noFile)) << skipped.at(member);
+            EXPECT_GT(skipped.at(member).size(), noFile.size()) << "the system's reason";
+        }
+    }
+}
+
+// RAR members whose data is encrypted are refused by name, each one, though the
+// refusal's box is shown once.
+TEST_F(ArcWorker, RefusedMembersAreEachNamed) {
+    REQUIRE_ARCHIVE_FIXTURES();
+    fs::copy_file(arctest::kArchiveFixtures / "rar/Rar.encrypted_filesOnly.rar", InRoot("enc.rar"));
+    Search("*");
+    EXPECT_EQ(Job().Boxes.Shown.size(), 1u);
+    const std::map<std::string, std::string> skipped = SkippedInRoot();
+    EXPECT_EQ(skipped.size(), 3u) << ::testing::PrintToString(skipped);
+    for (const char* member : {"enc.rar!/exe/test.exe", "enc.rar!/jpg/test.jpg"}) {
+        ASSERT_TRUE(skipped.contains(member)) << member;
+        EXPECT_TRUE(skipped.at(member).starts_with(LangTextFmt(TextMemberUnreadable, {""})));
+    }
+}
+
+// An archive may hold one name twice: each member is searched from its own bytes and
+// shown apart from the other, the second as "name (2)".
+TEST_F(ArcWorker, MembersOfOneNameAreEachSearched) {
+    REQUIRE_TOOL("python3");
+    const std::string make =
+        "import warnings, zipfile\n"
+        "warnings.simplefilter('ignore')\n"
+        "with zipfile.ZipFile('../root/dup.zip', 'w') as z:\n"
+        "    z.writestr('a.txt', 'needle once\\n')\n"
+        "    z.writestr('b.txt', 'no match\\n')\n"
+        "    z.writestr('a.txt', 'needle and needle\\n')\n"
+        "    z.writestr('a.txt', 'needle, needle, needle\\n')\n";
+    Source("make.py", make);
+    Shell("python3 make.py");
+    Search("*.txt");
+    EXPECT_EQ(FoundMembers(), (std::set<std::string>{"dup.zip!/a.txt", "dup.zip!/a.txt (2)",
+                                                     "dup.zip!/a.txt (3)"}));
+    std::map<std::string, int> counts;
+    for (int i = 0; i < Manager().ResultCount(); ++i)
+        counts[Manager().FullPathOf(i)] = Manager().MatchCountOf(i);
+    EXPECT_EQ(counts,
+              (std::map<std::string, int>{{"a.txt", 1}, {"a.txt (2)", 2}, {"a.txt (3)", 3}}));
+    EXPECT_EQ(Manager().FilesSearched(), 4);
+    EXPECT_TRUE(SkippedInRoot().empty());
 }
 
 }  // namespace

@@ -8,10 +8,17 @@ namespace {
 
 TEST(QueueLine, RoundTripsNamesAndIndexes) {
     const TZipFileRec cases[] = {
-        {"/data/a.txt", -1}, {"docs/readme.txt", 3},
+        {"/data/a.txt", -1},
+        {"docs/readme.txt", 3},
         {"a=b=c.txt", 7},  // the index follows the last "="
-        {"ends with=", 0},   {"", 12},
-        {"/x", 2147483647},  {"/x", -2147483647 - 1},
+        {"ends with=", 0},
+        {"", 12},
+        {"/x", 2147483647},
+        {"/x", -2147483647 - 1},
+        // A member addressed by its place; its name may look like a queue line itself.
+        {"a.txt", 0, 0},
+        {"a.txt (2)", 1, 2147483647},
+        {"b=1:2", 4, 5},
     };
     for (const TZipFileRec& rec : cases) {
         SCOPED_TRACE(rec.FileName);
@@ -19,9 +26,11 @@ TEST(QueueLine, RoundTripsNamesAndIndexes) {
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(back->FileName, rec.FileName);
         EXPECT_EQ(back->ArcIndex, rec.ArcIndex);
+        EXPECT_EQ(back->MemberIndex, rec.MemberIndex);
     }
     EXPECT_EQ((TZipFileRec{"/data/a.txt", -1}).ToQueueLine(), "/data/a.txt=-1");
     EXPECT_EQ((TZipFileRec{"x=y", 3}).ToQueueLine(), "x=y=3");
+    EXPECT_EQ((TZipFileRec{"a.txt (2)", 3, 17}).ToQueueLine(), "a.txt (2)=3:17");
 }
 
 TEST(QueueLine, MalformedLinesGiveNothing) {
@@ -38,6 +47,12 @@ TEST(QueueLine, MalformedLinesGiveNothing) {
         "name=2147483648",
         "name=-2147483649",
         "name=99999999999999999999",
+        "name=1:",
+        "name=:1",
+        "name=1:-1",
+        "name=1:2:3",
+        "name=1:x",
+        "name=1:2147483648",
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);

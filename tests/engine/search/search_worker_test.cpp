@@ -341,7 +341,7 @@ TEST(SearchWorker, MembersGoThroughTheExtractionHook) {
         const std::string copy = MakeTempFileName(std::string(".txt"));
         std::ofstream(copy) << (entry.FileName == "hit.txt" ? "a hit" : "nothing");
         copies.push_back(copy);
-        return copy;
+        return TMemberCopy{copy, TSkipKind::None, {}};
     });
     // The members are queued by hand while a job runs, as the archive worker would.
     job.Start(0, job.Tree.Folder(), "*.txt", "hit");
