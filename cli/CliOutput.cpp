@@ -34,7 +34,7 @@ class TTextFormat : public TResultFormat {
         out += '\n';
     }
 
-    void Match(std::string& out, const TPrintedFile&, const TMatchRec& match) override {
+    void Match(std::string& out, const TPrintedFile&, const TFoundMatch& match) override {
         for (int64_t value : {match.Offset, match.Length, match.StartLine, match.EndLine}) {
             out += '\t';
             Append(out, value);
@@ -128,7 +128,7 @@ void TResultPrinter::Print(const TKept& kept) {
     format_->File(buffer_, file);
     FlushIfFull();
     if (kept.Result == nullptr) return;
-    for (const TMatchRec& match : kept.Result->Items()) {
+    for (const TFoundMatch& match : kept.Result->Matches()) {
         format_->Match(buffer_, file, match);
         FlushIfFull();
     }

@@ -42,7 +42,7 @@ class TResultFormat {
     virtual ~TResultFormat() = default;
     virtual void File(std::string& out, const TPrintedFile& file) = 0;
     // One match of `file` (its Count and Status are those of its file line).
-    virtual void Match(std::string& out, const TPrintedFile& file, const TMatchRec& match) = 0;
+    virtual void Match(std::string& out, const TPrintedFile& file, const TFoundMatch& match) = 0;
     // The text format names these on standard error instead, so it writes nothing here.
     virtual void Skipped(std::string& /*out*/, const std::string& /*path*/,
                          const std::string& /*reason*/) {}

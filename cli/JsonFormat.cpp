@@ -41,7 +41,7 @@ class TJsonFormat : public TResultFormat {
         out += "}\n";
     }
 
-    void Match(std::string& out, const TPrintedFile& file, const TMatchRec& match) override {
+    void Match(std::string& out, const TPrintedFile& file, const TFoundMatch& match) override {
         out += "{\"type\":\"match\"";
         AppendJsonName(out, "path", file.Path);
         AppendNumber(out, "offset", match.Offset);
@@ -79,7 +79,7 @@ class TJsonFormat : public TResultFormat {
     }
 
   private:
-    void AppendGroups(std::string& out, const TSubMatches& groups) const {
+    void AppendGroups(std::string& out, TSubMatchSpan groups) const {
         out += ",\"groups\":[";
         for (int g = 0; g < groupCount_; ++g) {
             if (g > 0) out += ',';

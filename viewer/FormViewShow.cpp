@@ -113,7 +113,7 @@ void TFormView::LoadText(const TMatchList& result, int mode) {
         ZqCustomEditSrc->Lines().LoadFromUtf8(
             QByteArray(LineMap.Data(), static_cast<qsizetype>(LineMap.Size())));
     }
-    LayOutMatches(*ZqCustomEditSrc, LineMap, result.Items(), layout);
+    LayOutMatches(*ZqCustomEditSrc, LineMap, result, layout);
 }
 
 void TFormView::FinishShow(const TMatchList& result) {

@@ -109,7 +109,7 @@ class TLayout {
 
 }  // namespace
 
-TMatchPlace TMatchPlaces::Next(const TMatchRec& match) {
+TMatchPlace TMatchPlaces::Next(const TFoundMatch& match) {
     TMatchPlace place;
     place.Replaced = match.NewLength >= 0;
     if (!shifted_) {
@@ -127,7 +127,7 @@ TMatchPlace TMatchPlaces::Next(const TMatchRec& match) {
     return place;
 }
 
-void LayOutMatches(TZqCustomEdit& view, const TMapBase& text, const std::vector<TMatchRec>& matches,
+void LayOutMatches(TZqCustomEdit& view, const TMapBase& text, const TMatchList& result,
                    const TLayoutMode& mode) {
     TMatchPlaces places(text, mode.Shifted);
     TLayout layout(view, text, mode);
@@ -135,7 +135,7 @@ void LayOutMatches(TZqCustomEdit& view, const TMapBase& text, const std::vector<
         TLayout& layout;
         ~TFinish() { layout.Finish(); }
     } finish{layout};
-    for (const TMatchRec& match : matches) layout.Add(places.Next(match));
+    for (const TFoundMatch& match : result.Matches()) layout.Add(places.Next(match));
 }
 
 }  // namespace kw

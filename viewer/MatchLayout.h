@@ -36,7 +36,7 @@ struct TMatchPlace {
 class TMatchPlaces {
   public:
     TMatchPlaces(const TMapBase& text, bool shifted) : text_(text), shifted_(shifted) {}
-    TMatchPlace Next(const TMatchRec& match);
+    TMatchPlace Next(const TFoundMatch& match);
 
   private:
     const TMapBase& text_;
@@ -44,10 +44,10 @@ class TMatchPlaces {
     int64_t shiftAccum_ = 0;
 };
 
-// Adds the fragments (and in LineOnly mode the lines) of `matches` to `view`, whose
-// content was reset. `text` is the displayed file with its line index. A line outside
+// Adds the fragments (and in LineOnly mode the lines) of the matches of `result` to
+// `view`, whose content was reset. `text` is the displayed file with its line index. A line outside
 // the text raises EMapFileError; what was added until then stays.
-void LayOutMatches(TZqCustomEdit& view, const TMapBase& text, const std::vector<TMatchRec>& matches,
+void LayOutMatches(TZqCustomEdit& view, const TMapBase& text, const TMatchList& result,
                    const TLayoutMode& mode);
 
 }  // namespace kw

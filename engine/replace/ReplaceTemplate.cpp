@@ -84,7 +84,7 @@ std::string TMapSubExpr::GroupText(std::string_view matchText, int64_t start, in
     return std::string(matchText.substr(static_cast<size_t>(start), static_cast<size_t>(length)));
 }
 
-std::string TMapSubExpr::Assemble(std::string_view matchText, const TSubMatches& groups) const {
+std::string TMapSubExpr::Assemble(std::string_view matchText, TSubMatchSpan groups) const {
     std::string out = Segment(0);
     for (int k = 0; k < RefCount(); ++k) {
         const int group = refs_[static_cast<size_t>(k)].Group;

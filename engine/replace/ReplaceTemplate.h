@@ -53,7 +53,7 @@ class TMapSubExpr : public TMapString {
     // The replacement for one match: the pieces with the texts of the groups the
     // references name between them. A group beyond `groups`, or one that took no
     // part in the match, adds nothing.
-    std::string Assemble(std::string_view matchText, const TSubMatches& groups) const;
+    std::string Assemble(std::string_view matchText, TSubMatchSpan groups) const;
 
   private:
     std::string source_;

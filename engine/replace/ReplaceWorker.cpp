@@ -71,7 +71,8 @@ void CheckAsSearched(const TMatchList& result, const TFileStamp& now, std::strin
                      const std::string& plainPattern) {
     if (now != result.SearchStamp) ThrowChangedSinceSearch();
     int64_t end = 0;
-    for (const TMatchRec& match : result.Items()) {
+    for (int m = 0; m < result.HeldCount(); ++m) {
+        const TMatchRec& match = *result.GetMatch(m);
         if (match.Offset < end || match.Length < 0 ||
             match.Offset + match.Length > static_cast<int64_t>(text.size())) {
             ThrowChangedSinceSearch();
@@ -359,11 +360,11 @@ bool TThreadReplace::CopyPieces(std::string_view bytes, const TContentSink& sink
     return !Manager->Aborted;
 }
 
-std::string TThreadReplace::NewText(const TMatchRec& match, std::string_view found) const {
+std::string TThreadReplace::NewText(TSubMatchSpan groups, std::string_view found) const {
     if (Manager->SubExprCount() == 0 || template_ == nullptr || template_->RefCount() == 0) {
         return templateText_;
     }
-    return template_->Assemble(found, match.SubMatches);
+    return template_->Assemble(found, groups);
 }
 
 // The new contents of a file replaced without questions, produced piece by piece.
@@ -375,8 +376,8 @@ TThreadReplace::TProducer TThreadReplace::FastProducer(TMatchList& result, std::
             TMatchRec& match = *result.GetMatch(m);
             const size_t offset = static_cast<size_t>(match.Offset);
             if (!CopyPieces(text.substr(at, offset - at), sink)) return false;
-            const std::string replacement =
-                NewText(match, text.substr(offset, static_cast<size_t>(match.Length)));
+            const std::string replacement = NewText(
+                result.SubMatches(m), text.substr(offset, static_cast<size_t>(match.Length)));
             sink(replacement);
             match.NewLength = static_cast<int64_t>(replacement.size());
             ++replaceCount_;
@@ -417,7 +418,7 @@ bool TThreadReplace::BuildInteractive(const TMapFile& source, TMatchList& result
         const size_t offset = static_cast<size_t>(match.Offset);
         out.Put(text.substr(at, offset - at));
         const std::string_view found = text.substr(offset, static_cast<size_t>(match.Length));
-        const std::string replacement = NewText(match, found);
+        const std::string replacement = NewText(result.SubMatches(m), found);
         if (answer_ == raYes || answer_ == raNo) {
             answer_ = Ask(Question(source, out, match, found, replacement));
         }

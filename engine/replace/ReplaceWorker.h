@@ -137,7 +137,7 @@ class TThreadReplace : public TKWThread {
     bool WorkFileOver(TMatchList& result);
     bool CopyPieces(std::string_view bytes, const TContentSink& sink) const;
     bool CopyRest(std::string_view rest, TOutputLines& out) const;
-    std::string NewText(const TMatchRec& match, std::string_view found) const;
+    std::string NewText(TSubMatchSpan groups, std::string_view found) const;
     int Ask(const TReplaceQuestion& question);
     int ErrorBox(const std::string& text, unsigned buttons);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 #include "platform/FileSystem.h"
 
@@ -35,15 +36,135 @@ size_t AfterLastSeparator(const std::string& path) {
 
 }  // namespace
 
-TMatchRec MakeMatchRec(const TMapBase& text, int64_t offset, int64_t length,
-                       TSubMatches subMatches) {
-    TMatchRec match;
+TFoundMatch MakeMatchRec(const TMapBase& text, int64_t offset, int64_t length,
+                         TSubMatchSpan groups) {
+    TFoundMatch match;
     match.Offset = offset;
     match.Length = length;
     match.StartLine = text.LineOfOffset(offset);
     match.EndLine = text.LineOfOffset(offset + length);
-    match.SubMatches = std::move(subMatches);
+    match.SubMatches = groups;
     return match;
+}
+
+TMatchList::~TMatchList() {
+    ClearRecords();
+}
+
+void TMatchList::Charge(size_t bytes) {
+    if (bytes == 0) return;
+    const auto amount = static_cast<int64_t>(bytes);
+    if (memory_ && !memory_->TryTake(amount)) throw EMatchMemory("match memory exhausted");
+    charged_ += amount;
+}
+
+void TMatchList::ClearRecords() {
+    items_.Clear();
+    groups_.Reset(0);
+    std::vector<TWideLines>().swap(wideLines_);
+    std::vector<int64_t>().swap(lineMarks_);
+    lastEndLine_ = 0;
+    if (memory_) memory_->Give(charged_);
+    charged_ = 0;
+}
+
+void TMatchList::AddMatch(const TFoundMatch& match) {
+    if (items_.Empty()) groups_.Reset(match.SubMatches.size());
+    const size_t width = groups_.Width();
+    if (match.SubMatches.size() > width) {
+        throw std::invalid_argument("a match with more groups than the list's first");
+    }
+    Charge(items_.GrowthBytes() + groups_.GrowthBytes());
+    const int index = HeldCount();
+    TMatchRec& rec = *items_.Append();
+    rec.Offset = match.Offset;
+    rec.Length = match.Length;
+    rec.NewLength = match.NewLength;
+    if (width > 0) std::copy(match.SubMatches.begin(), match.SubMatches.end(), groups_.Append());
+    // Matches come in increasing order without overlapping, so the steps are small and
+    // never negative; anything else is kept whole beside the records.
+    const int64_t step = match.StartLine - lastEndLine_;
+    const int64_t span = match.EndLine - match.StartLine;
+    if (step >= 0 && step < WideStep && span >= 0 && span < WideStep) {
+        rec.LineStep = static_cast<uint32_t>(step);
+        rec.LineSpan = static_cast<uint32_t>(span);
+    } else {
+        rec.LineStep = WideStep;
+        wideLines_.push_back({index, match.StartLine, match.EndLine});
+    }
+    if (index % LineMarkEvery == 0) lineMarks_.push_back(match.StartLine);
+    lastEndLine_ = match.EndLine;
+}
+
+void TMatchList::FinishMatches() {
+    const size_t freed = items_.Trim() + groups_.Trim();
+    if (memory_) memory_->Give(static_cast<int64_t>(freed));
+    charged_ -= static_cast<int64_t>(freed);
+    wideLines_.shrink_to_fit();
+    lineMarks_.shrink_to_fit();
+}
+
+int64_t TMatchList::HeldBytes() const {
+    return static_cast<int64_t>(items_.Bytes() + groups_.Bytes() +
+                                wideLines_.capacity() * sizeof(TWideLines) +
+                                lineMarks_.capacity() * sizeof(int64_t));
+}
+
+int64_t TMatchList::StartAfter(int i, int64_t endBefore) const {
+    const TMatchRec& rec = *items_.At(static_cast<size_t>(i));
+    if (rec.LineStep != WideStep) return endBefore + rec.LineStep;
+    const auto wide = std::lower_bound(
+        wideLines_.begin(), wideLines_.end(), int64_t{i},
+        [](const TWideLines& lines, int64_t index) { return lines.Index < index; });
+    return wide->StartLine;
+}
+
+int64_t TMatchList::EndFrom(int i, int64_t start) const {
+    const TMatchRec& rec = *items_.At(static_cast<size_t>(i));
+    if (rec.LineStep != WideStep) return start + rec.LineSpan;
+    const auto wide = std::lower_bound(
+        wideLines_.begin(), wideLines_.end(), int64_t{i},
+        [](const TWideLines& lines, int64_t index) { return lines.Index < index; });
+    return wide->EndLine;
+}
+
+int64_t TMatchList::StartLine(int i) const {
+    int m = i / LineMarkEvery * LineMarkEvery;
+    int64_t start = lineMarks_[static_cast<size_t>(i / LineMarkEvery)];
+    for (; m < i; ++m) start = StartAfter(m + 1, EndFrom(m, start));
+    return start;
+}
+
+int64_t TMatchList::EndLine(int i) const {
+    return EndFrom(i, StartLine(i));
+}
+
+TSubMatchSpan TMatchList::SubMatches(int i) const {
+    if (i < 0 || i >= HeldCount() || groups_.Width() == 0) return {};
+    return {groups_.At(static_cast<size_t>(i)), groups_.Width()};
+}
+
+TFoundMatch TMatchList::Match(int i) const {
+    const TMatchRec& rec = *GetMatch(i);
+    TFoundMatch match;
+    match.Offset = rec.Offset;
+    match.Length = rec.Length;
+    match.NewLength = rec.NewLength;
+    match.StartLine = StartLine(i);
+    match.EndLine = EndFrom(i, match.StartLine);
+    match.SubMatches = SubMatches(i);
+    return match;
+}
+
+void TMatchList::TMatchRange::TIterator::Load(int64_t endBefore) {
+    if (list_ == nullptr || i_ >= list_->HeldCount()) return;
+    const TMatchRec& rec = *list_->items_.At(static_cast<size_t>(i_));
+    match_.Offset = rec.Offset;
+    match_.Length = rec.Length;
+    match_.NewLength = rec.NewLength;
+    match_.StartLine = list_->StartAfter(i_, endBefore);
+    match_.EndLine = list_->EndFrom(i_, match_.StartLine);
+    match_.SubMatches = list_->SubMatches(i_);
 }
 
 void TMatchList::SetFileName(const std::string& name) {
@@ -86,8 +207,8 @@ TSubMatches TMatchList::NewSubMatches(int n) {
 }
 
 const TMatchRec* TMatchList::GetMatch(int i) const {
-    if (i < 0 || i >= static_cast<int>(items_.size())) return nullptr;
-    return &items_[static_cast<size_t>(i)];
+    if (i < 0 || i >= HeldCount()) return nullptr;
+    return items_.At(static_cast<size_t>(i));
 }
 
 TMatchRec* TMatchList::GetMatch(int i) {
@@ -96,9 +217,9 @@ TMatchRec* TMatchList::GetMatch(int i) {
 
 TSubMatchRec TMatchList::GetSubMatch(int i, int g) const {
     const TMatchRec* match = GetMatch(i);
-    if (match == nullptr || g < 0 || g > static_cast<int>(match->SubMatches.size())) return {};
+    if (match == nullptr || g < 0 || g > static_cast<int>(groups_.Width())) return {};
     if (g == 0) return {0, match->Length};
-    return match->SubMatches[static_cast<size_t>(g - 1)];
+    return SubMatches(i)[static_cast<size_t>(g - 1)];
 }
 
 int64_t TMatchList::MatchedLines() const {
@@ -106,7 +227,7 @@ int64_t TMatchList::MatchedLines() const {
     // match's last line.
     int64_t lines = 0;
     int64_t prev = -1;
-    for (const TMatchRec& match : items_) {
+    for (const TFoundMatch& match : Matches()) {
         lines += (match.StartLine != prev ? 1 : 0) + match.EndLine - match.StartLine;
         prev = match.EndLine;
     }

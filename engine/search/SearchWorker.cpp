@@ -132,7 +132,6 @@ TFileOutcome TThreadMatch::SearchFile(const TQueuedFile& file, const TMemberCopy
         SearchMapped(outcome);
     } catch (...) {
         Map.Close();
-        ForgetPendingMatches();
         MatchList.reset();
         if (!memberCopy.empty()) TryDeleteFile(memberCopy);
         throw;
@@ -278,28 +277,25 @@ void TThreadMatch::RecordMatch() {
         ++unrecorded_;
         return;
     }
-    TSubMatches groups;
+    TFoundMatch match;
     const int count = Manager->SubExprCount();
     if (count > 0) {
-        groups = TMatchList::NewSubMatches(count);
+        groups_.assign(static_cast<size_t>(count), TSubMatchRec{});
         TRegExpr& expr = expr_;
         for (int g = 1; g <= count; ++g) {
             const int64_t position = expr.GroupPos(g);
             if (position < 0) continue;  // took no part in the match: stays (-1, -1)
-            groups[static_cast<size_t>(g - 1)] = {position - LastPos, expr.GroupLen(g)};
+            groups_[static_cast<size_t>(g - 1)] = {position - LastPos, expr.GroupLen(g)};
         }
+        match.SubMatches = groups_;
     }
     // Matches come in increasing order without overlapping, so the lines are counted
     // on from the end of the match before.
-    TMatchRec match;
     match.Offset = LastPos - 1;
     match.Length = MatchLength;
     match.StartLine = lines_.LineOf(match.Offset);
     match.EndLine = lines_.LineOf(match.Offset + match.Length);
-    match.SubMatches = std::move(groups);
-    // The records grow geometrically; a file with a million matches costs no more
-    // than a million appends.
-    PendingItems.push_back(std::move(match));
+    MatchList->AddMatch(match);
 }
 
 void TThreadMatch::CommitMatches() {
@@ -307,17 +303,11 @@ void TThreadMatch::CommitMatches() {
         MatchList->SetUnrecordedMatches(std::exchange(unrecorded_, 0));
         return;
     }
-    if (PendingItems.empty()) return;
-    // The list gets a copy of exactly its size; the pending records keep their room
-    // for the next file, so a walk over many files does not grow a vector for each.
-    MatchList->SetItems(std::vector<TMatchRec>(std::make_move_iterator(PendingItems.begin()),
-                                               std::make_move_iterator(PendingItems.end())));
-    PendingItems.clear();
-    if (PendingItems.capacity() > KeptPendingItems) PendingItems = {};
+    MatchList->FinishMatches();
 }
 
 void TThreadMatch::ForgetPendingMatches() {
-    PendingItems.clear();
+    MatchList->DropMatches();
     unrecorded_ = 0;
 }
 

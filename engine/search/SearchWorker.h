@@ -56,10 +56,9 @@ class TThreadMatch : public TKWThread {
     unsigned SearchOptions;
     int64_t LastPos = 0;      // 1-based position of the last match, 0 before the first
     int64_t MatchLength = 0;  // length of the last match
-    std::vector<TMatchRec> PendingItems;
-    const bool recordMatches_;  // else only counted, in unrecorded_
+    TSubMatches groups_;      // the groups of the match being recorded
+    const bool recordMatches_;                   // else only counted, in unrecorded_
     int unrecorded_ = 0;
-    static constexpr size_t KeptPendingItems = 1 << 16;  // room kept from file to file
     std::string CurrentName;
     TMapFile Map{false};  // never indexed: the lines of matches are counted
     TLineCounter lines_;

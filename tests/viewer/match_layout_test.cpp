@@ -3,6 +3,7 @@
 // places of the matches of a replaced file.
 #include <QApplication>
 #include <QtTest>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,16 @@ std::string FortyLines() {
 }
 
 // A match of "line" at the start of each of the given lines.
-std::vector<TMatchRec> MatchesOnLines(const TMapString& text, const std::vector<int>& lines) {
-    std::vector<TMatchRec> matches;
-    for (int line : lines) matches.push_back(MakeMatchRec(text, text.GetLine(line).Start, 4));
+std::unique_ptr<TMatchList> MatchesOnLines(const TMapString& text, const std::vector<int>& lines) {
+    auto matches = std::make_unique<TMatchList>();
+    for (int line : lines) matches->AddMatch(MakeMatchRec(text, text.GetLine(line).Start, 4));
+    return matches;
+}
+
+// A result holding the one match [start, start + length) of `text`.
+std::unique_ptr<TMatchList> OneMatch(const TMapString& text, int64_t start, int64_t length) {
+    auto matches = std::make_unique<TMatchList>();
+    matches->AddMatch(MakeMatchRec(text, start, length));
     return matches;
 }
 
@@ -88,7 +96,7 @@ class MatchLayoutTest : public QObject {
         TLayoutMode mode;
         mode.LineOnly = true;
         mode.LinesAround = around;
-        LayOutMatches(view, text, MatchesOnLines(text, matchLines), mode);
+        LayOutMatches(view, text, *MatchesOnLines(text, matchLines), mode);
         QCOMPARE(RowLines(view), rows);
         // Rows and line numbers correspond one to one; a separator row is empty.
         QCOMPARE(view.LineCount(), int(rows.size()));
@@ -108,7 +116,7 @@ class MatchLayoutTest : public QObject {
         TZqCustomEdit view;
         view.ResetContent();
         view.Lines().SetText(QString::fromStdString(FortyLines()));
-        LayOutMatches(view, text, {MakeMatchRec(text, start, end - start)}, {});
+        LayOutMatches(view, text, *OneMatch(text, start, end - start), {});
         QCOMPARE(view.Fragments().Count(), 3);
         const TColorItem& first = view.Fragments()[0];
         QCOMPARE(first.Line, 3);
@@ -127,7 +135,7 @@ class MatchLayoutTest : public QObject {
         text.SetText("caf\xC3\xA9 needle\r\n");
         TZqCustomEdit view;
         view.ResetContent();
-        LayOutMatches(view, text, {MakeMatchRec(text, 6, 6)}, {});
+        LayOutMatches(view, text, *OneMatch(text, 6, 6), {});
         QCOMPARE(view.Fragments()[0].StartCol, 6);
         QCOMPARE(view.Fragments()[0].EndCol, 12);
     }
@@ -137,8 +145,8 @@ class MatchLayoutTest : public QObject {
     void AReplacedFileShiftsItsMatches() {
         TMapString searched;
         searched.SetText("ab ab\nab\n");
-        std::vector<TMatchRec> matches{MakeMatchRec(searched, 0, 2), MakeMatchRec(searched, 3, 2),
-                                       MakeMatchRec(searched, 6, 2)};
+        std::vector<TFoundMatch> matches{MakeMatchRec(searched, 0, 2), MakeMatchRec(searched, 3, 2),
+                                         MakeMatchRec(searched, 6, 2)};
         matches[0].NewLength = 3;
         matches[1].NewLength = 3;
         TMapString current;

@@ -97,7 +97,7 @@ TEST(ResultLog, ArchiveMemberAndAbortedLines) {
     auto member = std::make_unique<TMatchList>();
     member->ArcIndex = 0;
     member->FileName = "guide/intro.txt";
-    member->AddMatch(TMatchRec{});
+    member->AddMatch(TFoundMatch{});
     job.Manager().AddResult(std::move(member));
     job.Manager().Abort();
     const std::string report = LogReport(job.Manager(), 0);

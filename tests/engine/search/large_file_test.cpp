@@ -65,7 +65,7 @@ TEST(LargeFile, PlainSearchFindsAndReplacesPast2GiB) {
     const TMatchList& result = *job.Manager().GetResult(0);
     EXPECT_EQ(result.Size, static_cast<uint64_t>(Size));
     ASSERT_EQ(result.MatchCount(), 1);
-    const TMatchRec& match = result.Items()[0];
+    const TFoundMatch match = result.Match(0);
     EXPECT_EQ(match.Offset, MatchOffset);
     EXPECT_EQ(match.Length, 7);
     EXPECT_EQ(match.StartLine, 2);
@@ -74,7 +74,7 @@ TEST(LargeFile, PlainSearchFindsAndReplacesPast2GiB) {
     const std::string replacement = "found past 2 GiB";
     RunLong(job, "", "", JobKind::ReplaceAll, replacement);
     EXPECT_EQ(result.Status, rsReplaced) << result.ErrorText;
-    EXPECT_EQ(result.Items()[0].NewLength, static_cast<int64_t>(replacement.size()));
+    EXPECT_EQ(result.GetMatch(0)->NewLength, static_cast<int64_t>(replacement.size()));
     const int64_t grown = static_cast<int64_t>(replacement.size()) - 7;
     EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(path)), Size + grown);
     // The zeros before the match, the replaced tail, and the zeros after it.

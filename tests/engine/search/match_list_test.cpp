@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TMatchRec Lines(int32_t startLine, int32_t endLine) {
-    TMatchRec match;
+TFoundMatch Lines(int32_t startLine, int32_t endLine) {
+    TFoundMatch match;
     match.StartLine = startLine;
     match.EndLine = endLine;
     return match;
@@ -39,7 +39,7 @@ TEST(MatchRec, LinesComeFromTheText) {
         {3, 6, 0, 2},
     };
     for (const Case& c : cases) {
-        TMatchRec match = MakeMatchRec(text, c.offset, c.length);
+        TFoundMatch match = MakeMatchRec(text, c.offset, c.length);
         EXPECT_EQ(match.StartLine, c.startLine) << c.offset << "+" << c.length;
         EXPECT_EQ(match.EndLine, c.endLine) << c.offset << "+" << c.length;
         EXPECT_EQ(match.NewLength, -1);
@@ -50,7 +50,7 @@ TEST(MatchRec, LinesComeFromTheText) {
 TEST(MatchList, MatchedLinesCountsDistinctLines) {
     struct Case {
         const char* name;
-        std::vector<TMatchRec> matches;
+        std::vector<TFoundMatch> matches;
         int lines;
     };
     const Case cases[] = {
@@ -63,20 +63,21 @@ TEST(MatchList, MatchedLinesCountsDistinctLines) {
     };
     for (const Case& c : cases) {
         TMatchList list;
-        for (const TMatchRec& match : c.matches) list.AddMatch(match);
+        for (const TFoundMatch& match : c.matches) list.AddMatch(match);
         EXPECT_EQ(list.MatchedLines(), c.lines) << c.name;
     }
 }
 
 TEST(MatchList, GetMatchAndGetSubMatchAnswerNoneOutside) {
     TMatchList list;
-    TMatchRec match;
+    TFoundMatch match;
     match.Offset = 10;
     match.Length = 5;
-    match.SubMatches = TMatchList::NewSubMatches(2);
-    match.SubMatches[0] = {1, 2};  // group 2 stays unset
+    TSubMatches groups = TMatchList::NewSubMatches(2);
+    groups[0] = {1, 2};  // group 2 stays unset
+    match.SubMatches = groups;
     list.AddMatch(match);
-    TMatchRec plain;
+    TFoundMatch plain;
     plain.Length = 3;
     list.AddMatch(plain);
 
@@ -101,7 +102,7 @@ TEST(MatchList, GetMatchAndGetSubMatchAnswerNoneOutside) {
         EXPECT_EQ(list.GetSubMatch(c.i, c.g), c.expected) << c.i << "," << c.g;
 
     list.GetMatch(1)->NewLength = 7;
-    EXPECT_EQ(list.Items()[1].NewLength, 7);
+    EXPECT_EQ(list.Match(1).NewLength, 7);
     list.DropMatches();
     EXPECT_EQ(list.MatchCount(), 0);
 }
@@ -110,14 +111,14 @@ TEST(MatchList, GetMatchAndGetSubMatchAnswerNoneOutside) {
 // the summary still count them, and nothing can reach a released record.
 TEST(MatchList, ReleasedRecordsKeepTheirCount) {
     TMatchList list;
-    list.AddMatch(TMatchRec{});
-    list.AddMatch(TMatchRec{});
+    list.AddMatch(TFoundMatch{});
+    list.AddMatch(TFoundMatch{});
     list.ReleaseMatchRecords();
     EXPECT_EQ(list.MatchCount(), 2);
     EXPECT_EQ(list.HeldCount(), 0);
     EXPECT_EQ(list.GetMatch(0), nullptr);
     EXPECT_EQ(list.GetSubMatch(0, 0), (TSubMatchRec{-1, -1}));
-    list.AddMatch(TMatchRec{});
+    list.AddMatch(TFoundMatch{});
     EXPECT_EQ(list.MatchCount(), 3);
     list.DropMatches();
     EXPECT_EQ(list.MatchCount(), 0);

@@ -45,7 +45,7 @@ std::vector<TMatchView> Search(const std::string& text, const std::string& find,
     const TMatchList* result = job.Manager().GetResult(0);
     if (result == nullptr) return matches;
     EXPECT_EQ(job.Manager().ResultCount(), 1);
-    for (const TMatchRec& m : result->Items()) {
+    for (const TFoundMatch& m : result->Matches()) {
         matches.push_back({m.Offset, m.Length, m.StartLine, m.EndLine});
         EXPECT_EQ(m.NewLength, -1);
     }
@@ -92,6 +92,57 @@ TEST(SearchWorker, MatchRecordsWithTheirLines) {
     }
 }
 
+// Files of many matches, with every kind of line break and matches over them: each
+// match's lines and groups are those the file's full line index gives.
+TEST(SearchWorker, ManyMatchesKeepTheirLinesAndGroups) {
+    std::string mixed;
+    const char* const breaks[] = {"\n", "\r\n", "\r", "", "\n\n", "\r\r\n"};
+    for (int i = 0; i < 30000; ++i) mixed += std::string(i % 4 == 0 ? "xab" : "ab") + breaks[i % 6];
+    const struct {
+        const char* name;
+        std::string text;
+        std::string find;
+        uint32_t flags;
+    } cases[] = {
+        {"plain, one per line and several on one", mixed, "ab", 0},
+        {"plain over the breaks", mixed, "b\r\na", 0},
+        {"expression over lines, a group unset", mixed, "(x)?ab(\r?\n)?", ofRegExpr},
+        {"one long line", std::string(100000, 'a'), "a", 0},
+        {"lone CRs", std::string(70000, '\r') + "a\ra", "\ra", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TJobHarness job;
+        job.Tree.Write("f", c.text);
+        job.Run(c.flags, job.Tree.Folder(), "*", c.find);
+        const TMatchList* result = job.Manager().GetResult(0);
+        ASSERT_NE(result, nullptr);
+        ASSERT_GT(result->MatchCount(), 0);
+        TMapString indexed;
+        indexed.SetText(c.text);
+        indexed.BuildIndex();
+        int i = 0;
+        for (const TFoundMatch& match : result->Matches()) {
+            ASSERT_EQ(match.StartLine, indexed.LineOfOffset(match.Offset)) << "match " << i;
+            ASSERT_EQ(match.EndLine, indexed.LineOfOffset(match.Offset + match.Length))
+                << "match " << i;
+            if (c.flags & ofRegExpr) {
+                // (x)?ab(\r?\n)?, the groups read off the text.
+                const std::string_view at = std::string_view(c.text).substr(
+                    static_cast<size_t>(match.Offset), static_cast<size_t>(match.Length));
+                const bool x = at.starts_with('x');
+                const std::string_view after = at.substr(x ? 3 : 2);
+                const TSubMatches expected{
+                    x ? TSubMatchRec{0, 1} : TSubMatchRec{},
+                    after.empty() ? TSubMatchRec{}
+                                  : TSubMatchRec{x ? 3 : 2, static_cast<int64_t>(after.size())}};
+                ASSERT_TRUE(std::ranges::equal(match.SubMatches, expected)) << "match " << i;
+            }
+            ++i;
+        }
+    }
+}
+
 TEST(SearchWorker, AReplacingJobKeepsItsRecordsWhateverTheSetting) {
     TJobHarness job;
     job.Tree.Write("f", "ab ab");
@@ -113,15 +164,15 @@ TEST(SearchWorker, ExpressionGroupsRelativeToTheMatch) {
     const TMatchList* result = job.Manager().GetResult(0);
     ASSERT_NE(result, nullptr);
     ASSERT_EQ(result->MatchCount(), 2);
-    EXPECT_EQ(result->Items()[0].SubMatches, (TSubMatches{{1, 1}, {-1, -1}}));
-    EXPECT_EQ(result->Items()[1].Offset, 6);
-    EXPECT_EQ(result->Items()[1].SubMatches, (TSubMatches{{-1, -1}, {0, 1}}));
+    EXPECT_TRUE(std::ranges::equal(result->SubMatches(0), TSubMatches{{1, 1}, {-1, -1}}));
+    EXPECT_EQ(result->GetMatch(1)->Offset, 6);
+    EXPECT_TRUE(std::ranges::equal(result->SubMatches(1), TSubMatches{{-1, -1}, {0, 1}}));
     EXPECT_EQ(result->GetSubMatch(0, 0), (TSubMatchRec{0, 3}));
 
     // Plain search records no groups.
     job.Run(0, job.Tree.Folder(), "*", "xyz");
     EXPECT_EQ(job.Manager().SubExprCount(), 0);
-    EXPECT_TRUE(job.Manager().GetResult(0)->Items()[0].SubMatches.empty());
+    EXPECT_TRUE(job.Manager().GetResult(0)->SubMatches(0).empty());
 }
 
 TEST(SearchWorker, TwoMatchesOnOneLineCountOneMatchedLine) {

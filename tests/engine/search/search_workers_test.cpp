@@ -53,7 +53,7 @@ std::string Transcript(TJobHarness& job, const TempFolder& tree) {
             out << "found " << manager.FolderOf(i).substr(tree.Folder().size()) << '|'
                 << manager.FileNameOf(i) << " status " << int(result->Status) << " size "
                 << result->Size << '\n';
-            for (const TMatchRec& match : result->Items()) {
+            for (const TFoundMatch& match : result->Matches()) {
                 out << "  " << match.Offset << ',' << match.Length << ' ' << match.StartLine << '-'
                     << match.EndLine;
                 for (const TSubMatchRec& group : match.SubMatches) {
