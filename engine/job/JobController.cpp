@@ -366,9 +366,11 @@ void TThreadManager::AddFiles(std::vector<std::string>&& lines) {
 }
 
 bool TThreadManager::IsListedArchive(const std::string& path) const {
+    const std::optional<TFileId> id = GetFileId(path);
     std::lock_guard lock(archiveLock_);
     for (int i = 0; i < archives_.Count(); ++i) {
-        if (archives_.Items(i)->FileName == path) return true;
+        const TArcRec& archive = *archives_.Items(i);
+        if (archive.FileName == path || (id && archive.Id == *id)) return true;
     }
     return false;
 }
@@ -390,9 +392,14 @@ bool TThreadManager::FirstVisitOfPath(const std::string& path) {
 
 void TThreadManager::AddArchives(const std::vector<std::string>& paths) {
     OptionsChanged();
+    std::vector<TFileId> ids;
+    ids.reserve(paths.size());
+    for (const std::string& path : paths) ids.push_back(GetFileId(path).value_or(TFileId{}));
     {
         std::lock_guard lock(archiveLock_);
-        for (const std::string& path : paths) archives_.Add(path);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            archives_.Items(archives_.Add(paths[i]))->Id = ids[i];
+        }
     }
     if (!zipWorker_) StartZipWorker();
 }

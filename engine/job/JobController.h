@@ -185,8 +185,9 @@ class TThreadManager {
     // yet. A replace gives a file a new identity, so while a job replaces as it goes,
     // a second path to a file already replaced is known by where it leads.
     bool FirstVisitOfPath(const std::string& path);
-    // Worker thread, takes the archive lock: whether `path` is in this job's archive list, so
-    // its members are searched and its own bytes must not be rewritten.
+    // Worker thread, takes the archive lock: whether the file `path` leads to is in this
+    // job's archive list, under this name or another (a link, a second hard link), so its
+    // members are searched and its own bytes must not be rewritten.
     bool IsListedArchive(const std::string& path) const;
     // ---- Worker thread; each takes the queue lock itself.
     std::string PopFolder();  // with a trailing separator; empty when none is left

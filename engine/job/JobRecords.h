@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileSystem.h"
+
 namespace kw {
 
 // Bit i of Options.ArchiveKinds selects ArchivePatterns[i].
@@ -46,6 +48,9 @@ enum : uint8_t {
 
 struct TArcRec {
     std::string FileName;
+    // The archive file's identity when it was listed: a link or a second name leading to
+    // it is the same archive (empty when it could not be read).
+    TFileId Id;
     uint8_t ArcType = atNA;
     int32_t PasswordIndex = -1;  // into the job's password list; -1 for none
 };

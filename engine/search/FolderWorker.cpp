@@ -4,6 +4,9 @@
 #include "engine/search/FolderWorker.h"
 
 #include <array>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 
 #include "engine/job/JobRecords.h"
 
@@ -93,12 +96,19 @@ void TThreadFilter::AddSubfolders(const std::vector<TDirEntry>& entries) {
 
 void TThreadFilter::AddArchiveFiles(const std::vector<TDirEntry>& entries) {
     std::vector<bool> taken(entries.size());
+    // A link is an archive when what it leads to is one: read through the link as plain
+    // text, an archive would be rewritten as bytes. Its own name says nothing about that.
+    std::vector<std::string> targets(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].Link == TLinkKind::ToFile) targets[i] = TargetName(entries[i]);
+    }
     for (size_t kind = 0; kind < ArchivePatterns.size(); ++kind) {
         if (!HasArchiveKind(options_.ArchiveKinds, static_cast<int>(kind))) continue;
         for (size_t i = 0; i < entries.size(); ++i) {
             if (IsStopped()) return;
             const TDirEntry& entry = entries[i];
-            if (taken[i] || !IsPlainFileEntry(entry) || !ArchiveMasks()[kind].MatchName(entry.Name))
+            const std::string_view name = entry.Link == TLinkKind::ToFile ? targets[i] : entry.Name;
+            if (taken[i] || !IsPlainFileEntry(entry) || !ArchiveMasks()[kind].MatchName(name))
                 continue;
             taken[i] = true;
             std::string path = CurrentFolder + entry.Name;
@@ -126,6 +136,14 @@ void TThreadFilter::AddMatchingFiles(const std::vector<TDirEntry>& entries) {
             Batch.push_back(TZipFileRec{CurrentFolder + entry.Name, -1}.ToQueueLine());
         }
     }
+}
+
+// The name of the file a link leads to, or the link's own name when it cannot be resolved.
+std::string TThreadFilter::TargetName(const TDirEntry& entry) const {
+    std::error_code error;
+    const std::filesystem::path target =
+        std::filesystem::canonical(CurrentFolder + entry.Name, error);
+    return error ? entry.Name : target.filename().string();
 }
 
 bool TThreadFilter::IsFolderExcluded(const std::string& path, const TDirEntry& entry) const {

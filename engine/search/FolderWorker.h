@@ -31,6 +31,7 @@ class TThreadFilter : public TKWThread {
     void AddMatchingFiles(const std::vector<TDirEntry>& entries);
     bool IsFolderExcluded(const std::string& path, const TDirEntry& entry) const;
     bool IsFileExcluded(const TDirEntry& entry) const;
+    std::string TargetName(const TDirEntry& entry) const;
 
     std::string CurrentFolder;
     std::vector<std::string> Subfolders;

@@ -295,6 +295,50 @@ TEST_F(KwcliArchive, ArchiveSearchedInsideIsNeverReplacedAsAPlainFile) {
     EXPECT_EQ(tree_.Read("root/plain.txt"), "pin in a file\n");
 }
 
+// An archive reached through a link is the same archive: whichever name the walk meets
+// first, its members are searched once and its bytes are never rewritten as text.
+TEST_F(KwcliArchive, ArchiveReachedThroughALinkIsNeverReplacedAsAPlainFile) {
+    if (!HaveTool("zip")) GTEST_SKIP() << "the program zip is not installed";
+    struct LinkCase {
+        const char* Name;
+        const char* Archive;  // under root
+        const char* Link;     // under root
+        const char* Target;   // the link's text
+        const char* Hop;      // under root: a link between them, or nullptr
+    };
+    const LinkCase cases[] = {
+        {"link met before the archive", "sub/target.zip", "notes.txt", "sub/target.zip", nullptr},
+        {"archive met before the link", "target.zip", "sub/notes.txt", "../target.zip", nullptr},
+        {"link to a link", "sub/target.zip", "notes.txt", "sub/hop", "sub/hop"},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempFolder tree;
+        fs::create_directories(tree.Path() / "root" / "sub");
+        tree.Write("a.txt", "needle in a stored member\n");
+        const std::string line =
+            "cd '" + tree.Folder() + "' && zip -q -0 root/" + c.Archive + " a.txt >/dev/null 2>&1";
+        ASSERT_EQ(std::system(line.c_str()), 0);
+        fs::create_symlink(c.Target, tree.Path() / "root" / c.Link);
+        if (c.Hop) fs::create_symlink("target.zip", tree.Path() / "root" / c.Hop);
+        tree.Write("root/plain.txt", "needle in a file\n");
+        const std::string archive = tree.Read(std::string("root/") + c.Archive);
+        const std::string root = tree.Folder() + "root";
+        const TKwcliRun run = RunKwcli({"-r", "-z", "zip", "--replace", "pin", "needle", root});
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(tree.Read(std::string("root/") + c.Archive), archive) << run.Out;
+        EXPECT_TRUE(fs::is_symlink(tree.Path() / "root" / c.Link));
+        EXPECT_EQ(tree.Read("root/plain.txt"), "pin in a file\n");
+        // The member is searched once, under whichever name came first.
+        size_t members = 0;
+        for (size_t at = run.Out.find("!/a.txt"); at != std::string::npos;
+             at = run.Out.find("!/a.txt", at + 1)) {
+            ++members;
+        }
+        EXPECT_EQ(members, 1u) << run.Out;
+    }
+}
+
 TEST_F(KwcliArchive, BadArchiveOptionsStartNothing) {
     tree_.Write("root/a.txt", "needle\n");
     const struct {
