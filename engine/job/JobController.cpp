@@ -155,9 +155,17 @@ void TThreadManager::PrepareLists(TPreparedJob& job, const std::string& folderTe
         if (OnListError) OnListError(*this, error.ListPosition, true);
         throw;
     }
+    job.Filter.Compile(job.IncludeMasks, job.ExcludeMasks, job.ExcludeFolders);
+    // The parser compares the folders as typed; an include folder typed relative or
+    // reached through a link may still be or lie in an excluded one.
+    const auto excluded =
+        std::remove_if(job.Folders.begin(), job.Folders.end(), [&job](const std::string& folder) {
+            return job.Filter.IsFolderOrParentExcluded(TFolderForms::Of(folder));
+        });
+    pruned = pruned || excluded != job.Folders.end();
+    job.Folders.erase(excluded, job.Folders.end());
     if (pruned) LangBoxId(TitleInformation, TextExcludedIncludeFolders, MB_OK);
     if (job.Folders.empty()) throw Exception(LangText(TextNoIncludeFolder));
-    job.Filter.Compile(job.IncludeMasks, job.ExcludeMasks, job.ExcludeFolders);
 }
 
 void TThreadManager::PreparePattern(TPreparedJob& job, const std::string& searchText) {

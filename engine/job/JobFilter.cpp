@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/job/FolderForms.h"
+
 namespace kw {
 
 namespace {
@@ -15,14 +17,49 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     });
 }
 
-// The stored exclusion entries are already absolute ("/x/bin") or prefixed for any
+bool StartsWithNoCase(std::string_view text, std::string_view start) {
+    return text.size() >= start.size() && EqualNoCase(text.substr(0, start.size()), start);
+}
+
+bool HasWildcard(std::string_view text) {
+    return text.find_first_of("*?[") != std::string_view::npos;
+}
+
+// Separators single and "." parts gone, for an entry that may hold wildcards (which a
+// file system look-up would take literally).
+std::string CollapsedSeparators(std::string_view entry) {
+    std::string out;
+    for (size_t at = 0; at < entry.size();) {
+        const size_t end = std::min(entry.find('/', at), entry.size());
+        const std::string_view part = entry.substr(at, end - at);
+        if (!part.empty() && part != ".") {
+            out += part;
+            out += '/';
+        } else if (at == 0 && end == 0) {
+            out += '/';
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+// The masks of one stored exclusion entry, in the forms walked folders are compared in
+// (see FolderForms.h). The entries are already absolute ("/x/bin") or prefixed for any
 // depth ("*/bin"); an entry of neither form is prefixed here, as the list parser does.
-std::string FolderMaskText(const std::string& entry) {
-    std::string mask = entry;
-    if (mask.empty() || mask.back() != '/') mask += '/';
-    const bool anchored = mask[0] == '/' || (mask.size() > 1 && mask[1] == '/');
-    if (!anchored) mask = "*/" + mask;
-    return mask;
+// An absolute entry without wildcards also stands for the folder it resolves to.
+std::vector<std::string> FolderMaskTexts(const std::string& entry) {
+    if (entry.empty()) return {"*/"};
+    if (entry[0] != '/') {
+        const bool anyDepth = entry.size() > 1 && entry[1] == '/';
+        return {(anyDepth ? std::string() : std::string("*/")) + CollapsedSeparators(entry)};
+    }
+    if (HasWildcard(entry)) return {CollapsedSeparators(entry)};
+    std::vector<std::string> masks{NormalFolder(entry)};
+    const std::string resolved = ResolvedFolder(entry);
+    if (!resolved.empty() && resolved != masks.front() && !HasWildcard(resolved)) {
+        masks.push_back(resolved);
+    }
+    return masks;
 }
 
 }  // namespace
@@ -66,10 +103,17 @@ void TJobFilter::Compile(const std::vector<std::string>& include,
     std::vector<TMask> excludes;
     for (const std::string& text : exclude) excludes.emplace_back(text);
     std::vector<TMask> folders;
-    for (const std::string& entry : excludeFolders) folders.emplace_back(FolderMaskText(entry));
+    std::vector<std::string> plain;
+    for (const std::string& entry : excludeFolders) {
+        for (const std::string& mask : FolderMaskTexts(entry)) {
+            folders.emplace_back(mask);
+            if (mask[0] == '/' && !HasWildcard(mask)) plain.push_back(mask);
+        }
+    }
     include_ = std::move(includes);
     exclude_ = std::move(excludes);
     folders_ = std::move(folders);
+    plainFolders_ = std::move(plain);
 }
 
 bool TJobFilter::IncludeMatches(int i, std::string_view name) const {
@@ -87,6 +131,20 @@ bool TJobFilter::IsNameExcluded(std::string_view name) const {
 bool TJobFilter::IsFolderPathExcluded(std::string_view folder) const {
     return std::any_of(folders_.begin(), folders_.end(),
                        [folder](const TMask& mask) { return mask.MatchName(folder); });
+}
+
+bool TJobFilter::IsFolderExcluded(const TFolderForms& folder) const {
+    return IsFolderPathExcluded(folder.Normal) ||
+           (!folder.Resolved.empty() && folder.Resolved != folder.Normal &&
+            IsFolderPathExcluded(folder.Resolved));
+}
+
+bool TJobFilter::IsFolderOrParentExcluded(const TFolderForms& folder) const {
+    if (IsFolderExcluded(folder)) return true;
+    return std::any_of(
+        plainFolders_.begin(), plainFolders_.end(), [&folder](const std::string& top) {
+            return StartsWithNoCase(folder.Normal, top) || StartsWithNoCase(folder.Resolved, top);
+        });
 }
 
 bool HasExcludedAttr(int attr, uint32_t set) {

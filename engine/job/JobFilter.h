@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/job/FolderForms.h"
 #include "foundation/OptionsRecord.h"
 #include "patterns/FileMasks.h"
 #include "platform/DateTime.h"
@@ -50,8 +51,15 @@ class TJobFilter {
     // that is no valid wildcard mask takes only its own text (letters without case).
     bool IncludeMatches(int i, std::string_view name) const;
     bool IsNameExcluded(std::string_view name) const;
-    // `folder` with a trailing separator.
+    // `folder` with a trailing separator, matched as it is.
     bool IsFolderPathExcluded(std::string_view folder) const;
+    // Whether an exclusion holds for either form of a folder (see FolderForms.h). The
+    // absolute exclusion entries were compiled in the normal form and, when they lead
+    // elsewhere, in the resolved form too.
+    bool IsFolderExcluded(const TFolderForms& folder) const;
+    // Whether the folder is excluded, or lies in a folder that an absolute exclusion
+    // without wildcards names, in either form.
+    bool IsFolderOrParentExcluded(const TFolderForms& folder) const;
     bool HasFolderExclusions() const { return !folders_.empty(); }
 
   private:
@@ -63,6 +71,7 @@ class TJobFilter {
     std::vector<TInclude> include_;
     std::vector<TMask> exclude_;
     std::vector<TMask> folders_;
+    std::vector<std::string> plainFolders_;  // the absolute entries without wildcards
 };
 
 // Whether an entry with these facts passes the size, date and attribute filters.

@@ -46,6 +46,8 @@ void TThreadFilter::Execute() {
         Batch.clear();
         options_ = Manager->FilterOptions();
         if (Manager->FirstVisit(TThreadManager::TVisit::Folder, CurrentFolder)) {
+            // One look-up per folder; its subfolders' forms follow from it.
+            if (Manager->Filter().HasFolderExclusions()) forms_ = TFolderForms::Of(CurrentFolder);
             EnumerateFolder();
             HandOver();
         }
@@ -88,9 +90,8 @@ void TThreadFilter::AddSubfolders(const std::vector<TDirEntry>& entries) {
         if (IsStopped()) return;
         // A link to a folder is never walked, so link loops cannot trap the walk.
         if (!entry.IsFolderToWalk()) continue;
-        std::string path = CurrentFolder + entry.Name;
-        if (IsFolderExcluded(path, entry)) continue;
-        Subfolders.push_back(std::move(path));
+        if (IsFolderExcluded(entry)) continue;
+        Subfolders.push_back(CurrentFolder + entry.Name);
     }
 }
 
@@ -146,10 +147,12 @@ std::string TThreadFilter::TargetName(const TDirEntry& entry) const {
     return error ? entry.Name : target.filename().string();
 }
 
-bool TThreadFilter::IsFolderExcluded(const std::string& path, const TDirEntry& entry) const {
+// A subfolder walked is a real folder, never a link (see AddSubfolders), so its forms
+// are those of the current folder with its name.
+bool TThreadFilter::IsFolderExcluded(const TDirEntry& entry) const {
     if (HasExcludedAttr(entry.Attr, options_.FolderAttrExclude)) return true;
     const TJobFilter& filter = Manager->Filter();
-    return filter.HasFolderExclusions() && filter.IsFolderPathExcluded(path + "/");
+    return filter.HasFolderExclusions() && filter.IsFolderExcluded(forms_.Child(entry.Name));
 }
 
 bool TThreadFilter::IsFileExcluded(const TDirEntry& entry) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/job/FolderForms.h"
 #include "engine/job/JobController.h"
 #include "engine/job/JobFilter.h"
 #include "platform/FileSystem.h"
@@ -29,7 +30,7 @@ class TThreadFilter : public TKWThread {
     void AddSubfolders(const std::vector<TDirEntry>& entries);
     void AddArchiveFiles(const std::vector<TDirEntry>& entries);
     void AddMatchingFiles(const std::vector<TDirEntry>& entries);
-    bool IsFolderExcluded(const std::string& path, const TDirEntry& entry) const;
+    bool IsFolderExcluded(const TDirEntry& entry) const;
     bool IsFileExcluded(const TDirEntry& entry) const;
     std::string TargetName(const TDirEntry& entry) const;
 
@@ -38,6 +39,7 @@ class TThreadFilter : public TKWThread {
     std::vector<std::string> ArchiveBatch;
     std::vector<std::string> Batch;  // queue lines of the files to search
     TFilterOptions options_;         // taken per folder
+    TFolderForms forms_;             // CurrentFolder's, while the job excludes folders
 };
 
 }  // namespace kw

@@ -85,6 +85,69 @@ TEST(Filters, AFileTakenByTwoIncludeMasksIsQueuedOnce) {
     EXPECT_EQ(job.Manager().FilesSearched(), 1);
 }
 
+// Moves the process into `folder` while it lives, so relative folders can be typed.
+class TWorkingFolder {
+  public:
+    explicit TWorkingFolder(const fs::path& folder) : old_(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~TWorkingFolder() { fs::current_path(old_); }
+    TWorkingFolder(const TWorkingFolder&) = delete;
+    TWorkingFolder& operator=(const TWorkingFolder&) = delete;
+
+  private:
+    fs::path old_;
+};
+
+// An exclusion holds for the folder, however either side was typed or reached: relative,
+// with doubled separators, "." or "..", or through a link to the folder or to its parent.
+TEST(Filters, ExclusionFoldersAreComparedInOneForm) {
+    const struct {
+        const char* name;
+        std::string folders;  // "@" stands for the fixture folder without its separator
+    } cases[] = {
+        {"an include folder typed relative", "A;~@/A/sub"},
+        {"an include folder with a dot and a doubled separator", "./A//;~@/A/sub"},
+        {"a doubled separator in the exclusion", "@/A;~@//A//sub"},
+        {"a dot and a trailing separator in the exclusion", "@/A;~@/A/./sub/"},
+        {"a step back in the exclusion", "@/A;~@/A/other/../sub"},
+        {"an exclusion typed relative", "@/A;~A/sub"},
+        {"an include folder reached through a link", "@/linkA;~@/A/sub"},
+        {"an exclusion typed through a link", "@/A;~@/linkA/sub"},
+        {"an exclusion of a link to the folder", "@/A;~@/linkSub"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TJobHarness job;
+        job.Tree.Write("A/keep.txt", "x");
+        job.Tree.Write("A/sub/gone.txt", "x");
+        job.Tree.Write("A/sub/deeper/gone too.txt", "x");
+        fs::create_directory(job.Tree.Path() / "A/other");
+        fs::create_directory_symlink(job.Tree.Path() / "A", job.Tree.Path() / "linkA");
+        fs::create_directory_symlink(job.Tree.Path() / "A/sub", job.Tree.Path() / "linkSub");
+        std::string folders = c.folders;
+        const std::string root = job.Tree.Path().string();
+        for (size_t at = folders.find('@'); at != std::string::npos; at = folders.find('@', at))
+            folders.replace(at, 1, root);
+        TWorkingFolder here(job.Tree.Path());
+        job.Run(ofSubFolders, folders, "*", "x");
+        EXPECT_EQ(job.FoundNames(), std::set<std::string>{"keep.txt"});
+    }
+}
+
+// An include folder that lies in an excluded one, in either form, is no folder to search.
+TEST(Filters, IncludeFolderInsideAnExclusionIsLeftOut) {
+    TJobHarness job;
+    job.Tree.Write("A/sub/gone.txt", "x");
+    job.Tree.Write("B/found.txt", "x");
+    fs::create_directory_symlink(job.Tree.Path() / "A", job.Tree.Path() / "linkA");
+    const std::string root = job.Tree.Folder();
+    TWorkingFolder here(job.Tree.Path());
+    job.Run(ofSubFolders, "A/sub;linkA;B;~" + root + "A", "*", "x");
+    EXPECT_EQ(job.FoundNames(), std::set<std::string>{"found.txt"});
+    EXPECT_THROW(job.Run(ofSubFolders, "A/sub;~" + root + "/A", "*", "x"), Exception);
+}
+
 TEST(Filters, AttributesOfFilesAndFolders) {
     TJobHarness job;
     job.Tree.Write("plain.txt", "x");
