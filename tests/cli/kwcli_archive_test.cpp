@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -337,6 +339,103 @@ TEST_F(KwcliArchive, ArchiveReachedThroughALinkIsNeverReplacedAsAPlainFile) {
         }
         EXPECT_EQ(members, 1u) << run.Out;
     }
+}
+
+// Members that cannot be searched are each named on standard error with their reason
+// and counted, and the job exits 2: a member cut off by the end of its archive, one
+// larger than the Member Limit of kw.ini (a small bomb: megabytes of zeros), and every
+// member when the temporary folder is missing or cannot grow. The readable members
+// are still searched.
+TEST_F(KwcliArchive, MembersThatCannotBeSearchedAreNamedAndFailTheJob) {
+    if (!HaveTool("zip")) GTEST_SKIP() << "the program zip is not installed";
+    const TPrivateKwcli kwcli;
+    std::ofstream(kwcli.File("kw.ini")) << "[Option]\r\nMember Limit=1\r\n";
+    tree_.Write("small.txt", "needle small\n");
+    tree_.Write("zeros.txt", std::string(4 << 20, '\0'));
+    tree_.Write("some zeros.txt", std::string(200 << 10, '\0'));
+    Shell("zip -q bomb.zip small.txt zeros.txt && zip -q some.zip small.txt 'some zeros.txt'");
+    std::string scrambled;
+    for (uint32_t state = 7; scrambled.size() < 30000;) {
+        state = state * 1103515245u + 12345u;
+        scrambled += static_cast<char>('a' + (state >> 16) % 26);
+    }
+    tree_.Write("cut.txt", "needle cut\n" + scrambled);
+    Shell("zip -q whole.zip small.txt cut.txt");
+    const std::string whole = tree_.Read("whole.zip");
+    TempFolder tmp;
+    // kwcli is given the folder as "root", so it names what it found below "root/".
+    const std::string small = "root/t.zip!/small.txt\t1\n";
+    const std::string named = "kwcli: root/t.zip!/";
+    struct TCase {
+        const char* Name;
+        std::string Archive;  // root/t.zip
+        std::string Prefix;   // before kwcli: a temporary folder, a file size bound
+        std::string Out;
+        std::vector<std::string> Err;
+        int Skipped;
+    } cases[] = {
+        {"a member larger than the bound",
+         tree_.Read("bomb.zip"),
+         "",
+         small,
+         {named + "zeros.txt: " + LangTextFmt(25093, {int64_t{1}})},
+         1},
+        {"an archive cut short in a member",
+         whole.substr(0, whole.find("PK\x03\x04", 4) + 3000),
+         "",
+         small,
+         {"kwcli: root/t.zip: " + LangTextFmt(25003, {"root/t.zip"}),
+          named + "cut.txt: " + LangTextFmt(25092, {""})},
+         2},
+        {"a temporary folder that is missing",
+         whole,
+         "TMPDIR='" + tmp.File("missing") + "' ",
+         "",
+         {named + "small.txt: " + LangTextFmt(25096, {""}),
+          named + "cut.txt: " + LangTextFmt(25096, {""})},
+         2},
+        {"a temporary folder that takes no more bytes",
+         tree_.Read("some.zip"),
+         "TMPDIR='" + tmp.Folder() + "'; trap '' XFSZ; ulimit -f 64; ",
+         small,
+         {named + "some zeros.txt: " + LangText(25095)},
+         1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        tree_.Write("root/t.zip", c.Archive);
+        const std::string command = "cd '" + tree_.Folder() + "' && " + c.Prefix + "exec '" +
+                                    kwcli.Program() + "' -z zip needle root '*.txt' >out 2>err";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << tree_.Read("err");
+        EXPECT_EQ(tree_.Read("out"), c.Out);
+        const std::string err = tree_.Read("err");
+        for (const std::string& line : c.Err)
+            EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
+        EXPECT_NE(err.find(LangTextFmt(25007, {int64_t{c.Skipped}})), std::string::npos) << err;
+        EXPECT_TRUE(!fs::exists(tmp.Path()) || fs::is_empty(tmp.Path())) << "a copy was left";
+    }
+}
+
+// Two members of one name are both searched and told apart as "name" and "name (2)",
+// in the plain and the JSON output alike.
+TEST_F(KwcliArchive, MembersOfOneNameAreBothSearchedAndToldApart) {
+    if (!HaveTool("python3")) GTEST_SKIP() << "the program python3 is not installed";
+    tree_.Write("make.py",
+                "import warnings, zipfile\n"
+                "warnings.simplefilter('ignore')\n"
+                "with zipfile.ZipFile('root/dup.zip', 'w') as z:\n"
+                "    z.writestr('notes.txt', 'needle\\n')\n"
+                "    z.writestr('notes.txt', 'needle, needle\\n')\n");
+    Shell("python3 make.py");
+    const TKwcliRun run = RunKwcli({"--sort", "-z", "zip", "needle", Root(), "*.txt"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out,
+              Root() + "/dup.zip!/notes.txt\t1\n" + Root() + "/dup.zip!/notes.txt (2)\t2\n");
+    const TKwcliRun json = RunKwcli({"--json", "-z", "zip", "needle", Root(), "*.txt"});
+    EXPECT_EQ(json.Status, 0) << json.Err;
+    EXPECT_NE(json.Out.find("notes.txt (2)"), std::string::npos) << json.Out;
 }
 
 TEST_F(KwcliArchive, BadArchiveOptionsStartNothing) {

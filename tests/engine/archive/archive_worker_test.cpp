@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/job/ResultLog.h"
 #include "engine/replace/ReplaceWorker.h"
 #include "foundation/TextIds.h"
 #include "tests/engine/JobHarness.h"
@@ -651,6 +652,33 @@ TEST_F(ArcWorker, MembersOfOneNameAreEachSearched) {
               (std::map<std::string, int>{{"a.txt", 1}, {"a.txt (2)", 2}, {"a.txt (3)", 3}}));
     EXPECT_EQ(Manager().FilesSearched(), 4);
     EXPECT_TRUE(SkippedInRoot().empty());
+}
+
+// The result log and the window's end report name what the members came to: both
+// members of one name apart, and the member that could not be searched with its reason.
+TEST_F(ArcWorker, TheLogAndTheWindowsReportNameMembersApart) {
+    REQUIRE_TOOL("python3");
+    REQUIRE_TOOL("zip");
+    Source("make.py",
+           "import warnings, zipfile\n"
+           "warnings.simplefilter('ignore')\n"
+           "with zipfile.ZipFile('../root/dup.zip', 'w') as z:\n"
+           "    z.writestr('a.txt', 'needle\\n')\n"
+           "    z.writestr('a.txt', 'needle needle\\n')\n");
+    Source("locked.txt", "needle\n");
+    Shell("python3 make.py && zip -q -P one ../root/locked.zip locked.txt");
+    Search("*.txt");
+    const std::string log = LogReport(Manager(), kArchiveFlags);
+    for (const std::string& name :
+         {std::string("a.txt (2)"),
+          LangTextFmt(TextNotSearched, {InRoot("locked.zip") + "!/locked.txt",
+                                        LangText(TextMemberNeedsPassword)})}) {
+        EXPECT_NE(log.find(name), std::string::npos) << name << "\n" << log;
+    }
+    const std::string report = SkippedFilesText(Manager(), 10);
+    EXPECT_NE(report.find(InRoot("locked.zip") + "!/locked.txt"), std::string::npos) << report;
+    EXPECT_NE(report.find(LangTextFmt(TextSkippedSummary, {int64_t{1}})), std::string::npos)
+        << report;
 }
 
 }  // namespace
