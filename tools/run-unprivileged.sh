@@ -19,10 +19,16 @@ fi
 
 user=kwtest$$
 home=$(mktemp -d)
-opened=()  # folders given a search entry for the user
+opened=()  # folders given a search entry for the user: "had" or "none" (ACL before), a tab, the folder
 cleanup() {
-    local folder
-    for folder in "${opened[@]}"; do setfacl -x "u:$user" "$folder" 2>/dev/null || true; done
+    local entry
+    for entry in "${opened[@]}"; do
+        if [[ ${entry%%$'\t'*} == none ]]; then
+            setfacl -b "${entry#*$'\t'}" 2>/dev/null || true
+        else
+            setfacl -x "u:$user" "${entry#*$'\t'}" 2>/dev/null || true
+        fi
+    done
     userdel "$user" 2>/dev/null || true
     rm -rf "$home"
 }
@@ -47,8 +53,11 @@ done
 while IFS= read -r folder; do
     [[ -d $folder ]] || continue
     as_user test -x "$folder" && continue
-    if command -v setfacl >/dev/null && setfacl -m "u:$user:x" "$folder"; then
-        opened+=("$folder")
+    command -v setfacl >/dev/null || continue
+    before=none
+    [[ -n $(getfacl --skip-base --absolute-names "$folder" 2>/dev/null) ]] && before=had
+    if setfacl -m "u:$user:x" "$folder"; then
+        opened+=("$before"$'\t'"$folder")
     fi
 done < <(printf '%s\n' "${reach[@]}" | sort -u)
 if ! as_user test -r "$build/CTestTestfile.cmake" -a -r "$root/CMakeLists.txt"; then
