@@ -300,6 +300,7 @@ int RunCliJob(const TCliArgs& args, std::FILE* out, std::FILE* err) {
     manager.JobFlags = args.Flags;
     manager.SearchWorkers = args.SearchWorkers;
     manager.MemberLimit = MemberLimitSetting();
+    manager.MatchMemoryLimit = MatchMemorySetting();
     // Without --matches only each file's count is printed and logged.
     manager.KeepMatchRecords = args.Matches;
     // No prompt: a replacing job never asks (ofPromptReplace is never set here).

@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
             std::fputs("kwcli: -w has no effect with -e (use \\b in the expression)\n", stderr);
         }
         // The language file words the messages and the result log is written, both
-        // where kw keeps them (foundation/SettingsPlaces.h); the options file,
-        // histories and filters are not read: the arguments are the whole job.
+        // where kw keeps them (foundation/SettingsPlaces.h), and kw.ini's limits hold;
+        // the options file, histories and filters are not read: the arguments are the
+        // whole job.
         InitSettings();
         const int status = RunCliJob(args, stdout, stderr);
         DoneSettings();

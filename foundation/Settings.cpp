@@ -103,6 +103,12 @@ uint64_t MemberLimitSetting() {
     return static_cast<uint64_t>(megabytes) * 1024 * 1024;
 }
 
+int64_t MatchMemorySetting() {
+    if (!SettingsFile) return 0;
+    const int megabytes = SettingsFile->ReadInteger("Option", "Match Memory", 0);
+    return megabytes > 0 ? int64_t{megabytes} << 20 : 0;
+}
+
 void OpenLanguageFile(const std::string& fileName) {
     LanguagePath = LanguageFolder + (fileName.empty() ? DefaultLanguageFile : fileName);
     SetLanguageFile(std::make_unique<TIniFile>(LanguagePath));

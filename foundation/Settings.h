@@ -56,6 +56,11 @@ constexpr int MaxSearchWorkers = 256;
 uint64_t MemberLimitSetting();
 constexpr int DefaultMemberLimitMB = 4096;
 
+// The most bytes the match records of one search may take together: "Match Memory"
+// under "Option" in the settings, in MB; 0 (the job's default, a quarter of the
+// machine's memory) when it is missing, not a number, or less than 1.
+int64_t MatchMemorySetting();
+
 // Held exclusively while LanguageFile is replaced, shared while it is read.
 std::shared_mutex& LanguageFileLock();
 

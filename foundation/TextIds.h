@@ -111,7 +111,8 @@ enum : int {
     TextChangedWhileRead = 25008,
     TextFileNotRead = 25009,
     TextNotARegularFile = 25011,
-    TextSkippedMore = 25012,  // count left out
+    TextSkippedMore = 25012,     // count left out
+    TextTooManyMatches = 25080,  // the match memory limit in MB
 
     // Files a replace left alone.
     TextChangedSinceSearch = 25070,

@@ -196,6 +196,7 @@ void TMainForm::StartJob(int code) {
     manager_->JobFlags = Options.Flags;
     manager_->SearchWorkers = SearchWorkersSetting();
     manager_->MemberLimit = MemberLimitSetting();
+    manager_->MatchMemoryLimit = MatchMemorySetting();
     const std::string filter = TextOf(ComboBox_Filter);
     manager_->RunJob(Trimmed(TextOf(ComboBox_Path)), IsBlank(filter) ? std::string() : filter,
                      searchText, TextOf(ComboBox_ReplaceStr));

@@ -17,6 +17,7 @@
 #include "escape/Escapes.h"
 #include "foundation/LangText.h"
 #include "foundation/TextIds.h"
+#include "platform/SystemMemory.h"
 #include "platform/TempFiles.h"
 #include "platform/Thread.h"
 
@@ -212,6 +213,8 @@ void TThreadManager::CommitJob(TPreparedJob& job) {
     nextSequence_ = 0;
     nextMemberTicket_ = 0;
     searchWorkerLimit_ = SearchWorkerLimit();
+    matchMemory_ = std::make_shared<TMatchMemory>(MatchMemoryLimit > 0 ? MatchMemoryLimit
+                                                                       : DefaultMatchMemoryLimit());
     outcomes_.Reset();
     memberTurns_.Reset();
     FolderCount = static_cast<int>(job.Folders.size());
@@ -726,6 +729,18 @@ std::string TThreadManager::DisplayFolderOf(int i) const {
 int TThreadManager::MatchCountOf(int i) const {
     const TMatchList* result = GetResult(i);
     return result ? result->MatchCount() : 0;
+}
+
+int64_t TThreadManager::DefaultMatchMemoryLimit() {
+    const uint64_t machine = PhysicalMemoryBytes();
+    // A system that does not say gets a limit no search of today's files reaches.
+    if (machine == 0) return INT64_MAX;
+    return static_cast<int64_t>(std::min<uint64_t>(machine / 4, INT64_MAX));
+}
+
+std::shared_ptr<TMatchMemory> TThreadManager::MatchMemory() const {
+    std::lock_guard lock(queueLock_);
+    return matchMemory_;
 }
 
 int64_t TThreadManager::MatchedLinesOf(int i) const {

@@ -102,6 +102,12 @@ class TThreadManager {
     // counts alone (as after TMatchList::ReleaseMatchRecords). Replacing jobs always
     // keep them: the replace worker writes from them.
     bool KeepMatchRecords = true;
+    // Bytes the match records of one search may take together; a file whose matches
+    // would pass it is skipped with its reason. 0 or less: DefaultMatchMemoryLimit().
+    int64_t MatchMemoryLimit = 0;
+    static int64_t DefaultMatchMemoryLimit();  // a quarter of the machine's memory
+    // Any thread: the running search's account of match memory (results keep theirs).
+    std::shared_ptr<TMatchMemory> MatchMemory() const;
     // The most bytes one archive member may take in the temporary folder; a larger one
     // is skipped with its reason (the front ends read MemberLimitSetting).
     uint64_t MemberLimit = static_cast<uint64_t>(DefaultMemberLimitMB) * 1024 * 1024;
@@ -376,6 +382,7 @@ class TThreadManager {
     std::string jobError_;
     std::atomic<uint32_t> runFlags_{0};
     std::atomic<bool> runKeepsRecords_{true};
+    std::shared_ptr<TMatchMemory> matchMemory_;  // set with the queues, under queueLock_
 
     std::vector<std::string> includeMasks_;
     std::vector<std::string> excludeMasks_;

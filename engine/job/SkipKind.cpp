@@ -26,6 +26,9 @@ const char* SkipKindWords(TSkipKind kind) {
             return "the archive member is larger than the Member Limit setting allows";
         case TSkipKind::MemberNotRead:
             return "the archive member could not be extracted";
+        case TSkipKind::TooManyMatches:
+            return "the file has too many matches to hold in memory (see the Match Memory "
+                   "setting)";
     }
     return "the file could not be searched";
 }

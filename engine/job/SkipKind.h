@@ -20,6 +20,7 @@ enum class TSkipKind : uint8_t {
     MemberLocked,      // an archive member that no password given opens
     MemberTooLarge,    // an archive member larger than it may be in the temporary folder
     MemberNotRead,     // an archive member that could not be extracted otherwise
+    TooManyMatches,    // the file's match records would pass the job's match memory
 };
 
 // The kind in built-in English words, for a reason whose language text is missing.

@@ -36,6 +36,7 @@ TThreadMatch::TThreadMatch(TThreadManager& manager)
 
 void TThreadMatch::Execute() {
     if (HasFlag(Manager->RunFlags(), ofRegExpr)) Manager->CompileExprFor(expr_);
+    matchMemory_ = Manager->MatchMemory();
     while (!Terminated()) {
         const std::vector<TQueuedFile> batch = Manager->TakeFiles();
         if (batch.empty()) break;
@@ -101,7 +102,10 @@ TFileOutcome TThreadMatch::SearchFile(const TQueuedFile& file, const TMemberCopy
     TFileOutcome outcome;
     outcome.Sequence = file.Sequence;
     outcome.IsMember = file.Entry.ArcIndex >= 0;
-    if (!MatchList) MatchList = std::make_unique<TMatchList>();
+    if (!MatchList) {
+        MatchList = std::make_unique<TMatchList>();
+        MatchList->SetMatchMemory(matchMemory_);
+    }
     CurrentName = file.Entry.FileName;
     ArcIndex = file.Entry.ArcIndex;
     MatchList->ArcIndex = ArcIndex;
@@ -200,6 +204,9 @@ TThreadMatch::TSkip TThreadMatch::SearchInView() {
         const TSkipKind kind =
             error.ErrorCode == reeTooComplex ? TSkipKind::TooComplex : TSkipKind::ExpressionFailed;
         return {kind, error.Message()};
+    } catch (const EMatchMemory&) {
+        const int64_t megabytes = matchMemory_ ? matchMemory_->Limit() >> 20 : 0;
+        return {TSkipKind::TooManyMatches, LangTextFmt(TextTooManyMatches, {megabytes})};
     }
     if (Map.FileView().Shrank())
         return {TSkipKind::ChangedWhileRead, LangText(TextChangedWhileRead)};

@@ -57,6 +57,7 @@ class TThreadMatch : public TKWThread {
     int64_t LastPos = 0;      // 1-based position of the last match, 0 before the first
     int64_t MatchLength = 0;  // length of the last match
     TSubMatches groups_;      // the groups of the match being recorded
+    std::shared_ptr<TMatchMemory> matchMemory_;  // the job's, charged by MatchList
     const bool recordMatches_;                   // else only counted, in unrecorded_
     int unrecorded_ = 0;
     std::string CurrentName;

@@ -1,11 +1,16 @@
-// kwcli on files of many matches: every match's lines as the line rules give them.
+// kwcli on files of many matches: every match's lines as the line rules give them, and a
+// file whose matches would pass the match memory limit of kw.ini named with its reason
+// (and left alone by a replace) instead of the process growing until it is killed.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "foundation/TextIds.h"
 #include "tests/cli/KwcliRunner.h"
 #include "tests/cli/KwcliTexts.h"
 
@@ -14,6 +19,10 @@ namespace {
 
 class KwcliMatchMemory : public KwcliTest {};
 
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // The line of each offset by the line rules: CR LF, a lone CR and a lone LF end a line,
 // and a break at the very end starts no new one.
@@ -67,6 +76,40 @@ TEST_F(KwcliMatchMemory, MatchLinesOfManyMatchesFollowTheLineRules) {
             ASSERT_EQ(end, lines[static_cast<size_t>(offset + length)]) << line;
         }
         EXPECT_GT(matches, 0);
+    }
+}
+
+// With "Match Memory=1", a file of 200,000 matches (6 MB of records) is named with
+// the reason and the others are printed; a replace leaves that file as it was.
+TEST_F(KwcliMatchMemory, AFileWithTooManyMatchesToHoldIsNamedWithItsReason) {
+    const TPrivateKwcli kwcli;
+    std::ofstream(kwcli.File("kw.ini")) << "[Option]\r\nMatch Memory=1\r\n";
+    const std::string many(200000, 'a');
+    const std::string reason = LangTextFmt(TextTooManyMatches, {int64_t{1}});
+    ASSERT_FALSE(reason.empty());
+    const std::vector<std::vector<std::string>> jobs{{"--matches", "a"},
+                                                     {"--json", "--matches", "a"},
+                                                     {"--replace", "b", "a"},
+                                                     {"-e", "--replace", "\\1b", "(a)"}};
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.back());
+        TempFolder tree;
+        tree.Write("many.txt", many);
+        tree.Write("few.txt", "a a");
+        std::vector<std::string> args = job;
+        args.push_back(tree.Folder());
+        const TKwcliRun run = RunKwcli(args, "", kwcli.Program());
+        EXPECT_EQ(run.Status, 2) << run.Err;
+        EXPECT_NE(run.Out.find(tree.File("few.txt")), std::string::npos) << run.Out;
+        EXPECT_EQ(run.Out.find(tree.File("many.txt") + "\t"), std::string::npos) << run.Out;
+        if (job.front() == "--json") {
+            EXPECT_NE(run.Out.find("\"reason\":\"" + reason + "\""), std::string::npos);
+        } else {
+            EXPECT_NE(run.Err.find("kwcli: " + tree.File("many.txt") + ": " + reason + "\n"),
+                      std::string::npos)
+                << run.Err;
+        }
+        EXPECT_EQ(ReadWhole(tree.File("many.txt")), many) << "left as it was";
     }
 }
 

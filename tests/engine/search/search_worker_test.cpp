@@ -143,6 +143,30 @@ TEST(SearchWorker, ManyMatchesKeepTheirLinesAndGroups) {
     }
 }
 
+// A file whose match records would pass the job's match memory is skipped with the
+// reason, its records let go; the other files are searched as usual.
+TEST(SearchWorker, AFileWithTooManyMatchesToHoldIsSkipped) {
+    for (const uint32_t flags : {0u, uint32_t{ofRegExpr}}) {
+        SCOPED_TRACE(flags);
+        TJobHarness job;
+        job.Tree.Write("many.txt", std::string(200000, 'a'));
+        job.Tree.Write("few.txt", "a b a");
+        job.Manager().MatchMemoryLimit = 1 << 20;
+        job.Run(flags, job.Tree.Folder(), "*", flags ? "(a)" : "a");
+        EXPECT_EQ(job.Found(), std::set<std::string>{job.Tree.File("few.txt")});
+        EXPECT_EQ(job.Manager().FilesSearched(), 1);
+        const auto skipped = job.Manager().SkippedFiles();
+        ASSERT_EQ(skipped.size(), 1u);
+        EXPECT_EQ(skipped[0].Path, job.Tree.File("many.txt"));
+        EXPECT_EQ(skipped[0].Kind, TSkipKind::TooManyMatches);
+        EXPECT_EQ(skipped[0].Reason, LangTextFmt(TextTooManyMatches, {int64_t{1}}));
+        const int64_t held = job.Manager().MatchMemory()->Held();
+        EXPECT_GT(held, 0);
+        EXPECT_LE(held, job.Manager().GetResult(0)->HeldBytes())
+            << "only the records kept are charged";
+    }
+}
+
 TEST(SearchWorker, AReplacingJobKeepsItsRecordsWhateverTheSetting) {
     TJobHarness job;
     job.Tree.Write("f", "ab ab");
