@@ -104,6 +104,7 @@ enum : int {
 
     // Replacing.
     TextBackupNotListed = 25620,  // backup, reason
+    TextIsAFolder = 25621,        // path
 
     // Files and folders a job could not search.
     TextNotSearched = 25006,     // path, reason

@@ -28,11 +28,12 @@ TMappedView::TOpenStatus TMappedView::Open(const std::string& path) {
     if (fd < 0) {
         openError_ = errno;
         const bool exists = ::stat(path.c_str(), &info) == 0;
-        return exists && !S_ISDIR(info.st_mode) ? TOpenStatus::NotOpened : TOpenStatus::Missing;
+        if (!exists) return TOpenStatus::Missing;
+        return S_ISDIR(info.st_mode) ? TOpenStatus::Folder : TOpenStatus::NotOpened;
     }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return S_ISDIR(info.st_mode) ? TOpenStatus::Missing : TOpenStatus::NotOpened;
+        return S_ISDIR(info.st_mode) ? TOpenStatus::Folder : TOpenStatus::NotOpened;
     }
     fd_ = fd;
     id_ = detail::FileIdOf(info);

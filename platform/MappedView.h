@@ -20,7 +20,8 @@ class TMappedView {
   public:
     enum class TOpenStatus {
         Opened,     // the file is open; FileSize() tells its size
-        Missing,    // no such file (a folder counts as missing)
+        Missing,    // no such file
+        Folder,     // a folder, not a file
         NotOpened,  // it exists but cannot be read: no permission, or not a regular file
     };
 

@@ -186,6 +186,10 @@ void TMapFile::Load() {
         case TMappedView::TOpenStatus::Missing:
             unreadable_ = FileErrorReason(ENOENT);
             throw EMapFileError("Mapping File:: file '" + fileName_ + "' doesn't exists!");
+        case TMappedView::TOpenStatus::Folder:
+            // Such as a file that was replaced by a folder after it was listed.
+            unreadable_ = FileErrorReason(EISDIR);
+            throw EMapFileError(LangTextFmt(TextIsAFolder, {fileName_}));
         case TMappedView::TOpenStatus::NotOpened:
             // Reads as empty for a viewer; a search reports it as not searched.
             unreadable_ = view_.OpenError() != 0 ? FileErrorReason(view_.OpenError())

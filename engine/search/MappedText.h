@@ -24,7 +24,7 @@ struct TLineRec {
 };
 
 // Raised by the line look-ups and by TMapFile::Open. The messages are fixed
-// texts of the program, not language texts.
+// texts of the program, not language texts, except the one for a folder.
 class EMapFileError : public Exception {
   public:
     using Exception::Exception;
@@ -107,7 +107,7 @@ class TLineCounter {
 // break follows or offset is at or past the end; an offset before the text counts as 0.
 int64_t LineEndAt(std::string_view text, int64_t offset);
 
-// A whole file, read-only. Open raises for a missing or empty file and when the view
+// A whole file, read-only. Open raises for a missing or empty file, a folder, and when the view
 // fails (a file larger than the address space); a file that exists but cannot be read
 // opens as empty.
 class TMapFile : public TMapBase {

@@ -487,6 +487,7 @@ const RegisterRow Register[] = {
     {25533, "%s", "properties of a file that is gone (path)"},
     {25534, "%s", "a log viewer program that could not be started (program)"},
     {25620, "%s%s", "replaced, but its backup is not in the backup list (backup, reason)"},
+    {25621, "%s", "a file that is a folder now (path)"},
 };
 
 // The file as the language-file reader sees it, plus what only the raw bytes show.

@@ -413,13 +413,13 @@ TEST(Replace, FileChangedSinceTheSearchIsLeftAlone) {
 // The offsets a search recorded belong to the file it read. Each case changes the
 // searched file before the replace of the listed results, in a way the replace must
 // notice: a changed size, another file under the name (also one with the same size
-// and time, or a link to a file elsewhere), or other bytes at the match where even
-// the time was put back. The file is left alone with its reason, no backup is made,
-// and the untouched file beside it is still replaced, on every path of the worker.
+// and time, a link to a file elsewhere, or a folder), or other bytes at the match where
+// even the time was put back. The file is left alone with its reason, no backup is
+// made, and the untouched file beside it is still replaced, on every path of the worker.
 struct StaleCase {
     const char* Name;
     std::function<void(TJobHarness&)> Change;
-    std::string Expected;  // a.txt afterwards, as the change left it
+    std::string Expected;  // a.txt afterwards, as the change left it (unless a folder)
 };
 
 // Gives `path` the modification time it had in `before`.
@@ -468,6 +468,12 @@ const std::vector<StaleCase>& StaleCases() {
              fs::rename(job.Tree.File("other.tmp"), job.Tree.File("a.txt"));
          },
          "ONE x TWO\n"},
+        {"MadeAFolder",
+         [](TJobHarness& job) {
+             fs::remove(job.Tree.File("a.txt"));
+             fs::create_directory(job.Tree.File("a.txt"));
+         },
+         "" /* a folder: it stays empty */},
     };
     return cases;
 }
@@ -489,7 +495,11 @@ TEST(Replace, AFileChangedSinceTheSearchIsLeftAloneWithItsReason) {
             ASSERT_EQ(job.Manager().ResultCount(), 2);
             c.Change(job);
             job.Run(path.Flags, "", "", "", JobKind::ReplaceAll, "Y");
-            EXPECT_EQ(job.Tree.Read("a.txt"), c.Expected);
+            if (fs::is_directory(job.Tree.File("a.txt"))) {
+                EXPECT_TRUE(fs::is_empty(job.Tree.File("a.txt"))) << "the folder stays empty";
+            } else {
+                EXPECT_EQ(job.Tree.Read("a.txt"), c.Expected);
+            }
             EXPECT_EQ(job.Tree.Read("outside/victim.txt"), "safex data\n");
             EXPECT_EQ(job.Result("a.txt").Status, rsReplaceError);
             EXPECT_EQ(job.Result("a.txt").ErrorText, LangText(TextChangedSinceSearch));

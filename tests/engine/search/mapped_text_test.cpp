@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/search/MappedText.h"
+#include "foundation/TextIds.h"
+#include "platform/FileSystem.h"
 #include "tests/support/TestSettings.h"
 
 #ifndef _WIN32
@@ -306,18 +310,25 @@ TEST(LineCounter, AgreesWithTheWholeIndex) {
     EXPECT_EQ(empty.LineOf(0), -1);
 }
 
+// A folder is not a file that is missing: a path that became a folder after it was
+// listed is named as one, in the user's language.
 TEST_F(MapFileTest, RefusesMissingEmptyAndFolder) {
+    const test::TestProgramFolder program({{TextIsAFolder, "%s: folder"}});
     folder_.Write("empty.txt", "");
     std::filesystem::create_directory(folder_.File("sub"));
-    const std::pair<std::string, std::string> cases[] = {
-        {"nothing.txt",
-         "Mapping File:: file '" + folder_.File("nothing.txt") + "' doesn't exists!"},
-        {"sub", "Mapping File:: file '" + folder_.File("sub") + "' doesn't exists!"},
-        {"empty.txt", "Mapping File:: zero map file size!"},
+    const struct {
+        std::string Name, Message;
+        std::optional<std::string> Unreadable;
+    } cases[] = {
+        {"nothing.txt", "Mapping File:: file '" + folder_.File("nothing.txt") + "' doesn't exists!",
+         FileErrorReason(ENOENT)},
+        {"sub", folder_.File("sub") + ": folder", FileErrorReason(EISDIR)},
+        {"empty.txt", "Mapping File:: zero map file size!", std::nullopt},
     };
-    for (const auto& [name, message] : cases) {
+    for (const auto& [name, message, unreadable] : cases) {
         TMapFile map;
         EXPECT_EQ(MessageOfOpen(map, folder_.File(name)), message) << name;
+        EXPECT_EQ(map.Unreadable(), unreadable) << name;
         EXPECT_EQ(map.FileName(), folder_.File(name)) << name;
         EXPECT_EQ(map.Data(), nullptr) << name;
         EXPECT_EQ(map.Size(), 0) << name;
