@@ -241,7 +241,7 @@ void TThreadZIP::OnLeftOut(const TArcMember& member, const EArchiveError& why) {
     if (Manager->Aborted || member.Index >= queued_.size() || queued_[member.Index]) return;
     queued_[member.Index] = true;
     Manager->ReportSkipped(archivePath_ + "!/" + labels_[member.Index], MemberFailureKind(why),
-                           MemberFailureText(why, Manager->MemberLimit));
+                           MemberFailureText(why, Manager->RunMemberLimit()));
 }
 
 void TThreadZIP::SkipArchive(const std::string& reason) {

@@ -50,7 +50,8 @@ TThreadManager::TThreadManager(IMessagePort& port, int maxFilterWorkers)
         if (archive == nullptr) {
             return TMemberCopy{{}, TSkipKind::MemberNotRead, LangText(TextMemberNotExtracted)};
         }
-        return unpacker->Extract(*archive, entry, manager.HeldPasswords(), manager.MemberLimit);
+        return unpacker->Extract(*archive, entry, manager.HeldPasswords(),
+                                 manager.RunMemberLimit());
     };
     try {
         workFile_ = MakeTempFileName(std::string());
@@ -107,6 +108,7 @@ void TThreadManager::PrepareJob(const std::string& folderText, const std::string
     jobError_.clear();
     runFlags_ = JobFlags;
     runKeepsRecords_ = KeepMatchRecords || JobKind != kw::JobKind::Search;
+    runMemberLimit_ = MemberLimit;
     if (StartsNewSearch(JobKind)) {
         FilterText = filterText;
         FolderText = folderText;

@@ -117,6 +117,8 @@ class TThreadManager {
     uint32_t RunFlags() const { return runFlags_; }
     // Any thread: whether the running job records its matches (see KeepMatchRecords).
     bool RunKeepsMatchRecords() const { return runKeepsRecords_; }
+    // Any thread: MemberLimit as it was when the running job started.
+    uint64_t RunMemberLimit() const { return runMemberLimit_; }
     std::function<void(TThreadManager&, bool running)> OnRunningChanged;
     // Called before an input error is raised: its 1-based position and whether it
     // lies in the search text (else in the replacement text).
@@ -383,6 +385,7 @@ class TThreadManager {
     std::atomic<uint32_t> runFlags_{0};
     std::atomic<bool> runKeepsRecords_{true};
     std::shared_ptr<TMatchMemory> matchMemory_;  // set with the queues, under queueLock_
+    std::atomic<uint64_t> runMemberLimit_{0};
 
     std::vector<std::string> includeMasks_;
     std::vector<std::string> excludeMasks_;
