@@ -117,6 +117,8 @@ enum : int {
 
     // Files a replace left alone.
     TextChangedSinceSearch = 25070,
+    TextWrittenMeanwhileKept = 25071,  // copy
+    TextWrittenMeanwhileLost = 25072,  // reason
 
     // Archive members a job could not search.
     TextMemberNeedsPassword = 25090,

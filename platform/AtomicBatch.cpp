@@ -5,10 +5,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/FileInternals.h"
 
@@ -16,6 +20,7 @@ namespace kw {
 
 struct TAtomicBatch::TStaged {
     detail::TStagedFile File;
+    TFileLock Lock;
     uint64_t Device = 0;
     uint64_t Size = 0;
     TFileTime LastWrite = 0;
@@ -48,6 +53,46 @@ void ForEachSideBySide(size_t count, size_t threads, const std::function<void(si
     for (std::thread& helper : helpers) helper.join();
 }
 
+// Copies the file open at `from` (read from its start) to a new file beside `target`
+// named after it, with its permission bits, flushed. Returns 0 with the copy's path in
+// `copy`, or the error number.
+int KeepCopyOf(int from, const std::string& target, std::string& copy) {
+    struct stat st;
+    if (::fstat(from, &st) != 0) return errno;
+    int fd = -1;
+    for (int n = 1; n < 1000; ++n) {
+        copy = target + ".~kw-conflict" + (n > 1 ? std::to_string(n) : std::string());
+        fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+        if (fd >= 0 || errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        const int error = errno;
+        copy.clear();
+        return error;
+    }
+    detail::TFd to(fd);
+    std::vector<char> buffer(size_t{1} << 20);
+    int error = 0;
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(from, buffer.data(), buffer.size(), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            error = got < 0 ? errno : 0;
+            break;
+        }
+        if ((error = detail::WriteAll(to.Get(), buffer.data(), static_cast<size_t>(got))) != 0)
+            break;
+        at += got;
+    }
+    if (error == 0 && ::fsync(to.Get()) != 0) error = errno;
+    if (const int closeError = to.Close(); error == 0) error = closeError;
+    if (error != 0) {
+        ::unlink(copy.c_str());
+        copy.clear();
+    }
+    return error;
+}
+
 }  // namespace
 
 TAtomicBatch::TAtomicBatch(IWriteBackCalls& calls) : calls_(calls) {}
@@ -55,7 +100,7 @@ TAtomicBatch::~TAtomicBatch() = default;
 
 bool TAtomicBatch::Stage(const std::string& path,
                          const std::function<bool(const TContentSink& sink)>& produce,
-                         const std::optional<TFileStamp>& unchanged) {
+                         const std::optional<TFileStamp>& unchanged, TFileLock lock) {
     uint64_t written = 0;
     auto fill = [this, &path, &produce, &written](int fd) {
         detail::TBufferedSink buffered(fd, path, calls_);
@@ -70,7 +115,8 @@ bool TAtomicBatch::Stage(const std::string& path,
     std::unique_ptr<TStaged> staged;
     try {
         staged = std::unique_ptr<TStaged>(
-            new TStaged{detail::StageContents(path, "Cannot write file", fill, options, calls_)});
+            new TStaged{detail::StageContents(path, "Cannot write file", fill, options, calls_),
+                        std::move(lock)});
     } catch (const TGaveUp&) {
         return false;
     }
@@ -152,13 +198,27 @@ void TAtomicBatch::Rename(const TDeviceGroup& group, std::vector<TCommitted>& re
         const size_t i = group.Files[k];
         if (results[i].Error != 0) return;
         TStaged& staged = *staged_[i];
-        const int replaced = ::open(staged.File.Target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        // A lock lives on a descriptor of the target itself, which serves as the hold.
+        const bool locked = staged.Lock.Held();
+        const int replaced =
+            locked ? staged.Lock.Release()
+                   : ::open(staged.File.Target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         results[i].Error = staged.File.PutInPlace(false, calls_);
+        if (results[i].Error == 0 && locked) KeepOtherWrites(replaced, staged, results[i]);
         replacedFiles_.Close(replaced);
         if (results[i].Error != 0) return;
         results[i].Size = staged.Size;
         results[i].LastWrite = staged.LastWrite;
     });
+}
+
+// Step 2, for a locked target. Our own processes wait for the lock, but another program
+// may have written to the old file between the last check and the rename: its bytes
+// would vanish with the old file, so they are kept in a copy beside the target.
+void TAtomicBatch::KeepOtherWrites(int replaced, const TStaged& staged, TCommitted& result) {
+    const std::optional<TFileStamp> now = FileStampOf(replaced);
+    if (now && now == staged.File.Unchanged) return;
+    result.ConflictError = KeepCopyOf(replaced, staged.File.Target, result.ConflictCopy);
 }
 
 // Step 3.

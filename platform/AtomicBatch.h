@@ -14,6 +14,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/DeferredClose.h"
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/WriteBackCalls.h"
 
@@ -24,7 +25,9 @@ namespace kw {
 //     whole file system (syncfs) where it is known to cover them all, else one flush
 //     per file (fsync);
 //  2. rename: each work file over its target, unless the target changed since it was
-//     read; only work files whose flush succeeded are renamed;
+//     read; only work files whose flush succeeded are renamed; a locked target is
+//     looked at once more through its lock after the rename, and what another writer
+//     put in it meanwhile is kept in a copy beside it;
 //  3. flush the folders: the renames reach the disk, again with one flush of the file
 //     system, or one per folder.
 // A file counts as replaced only once its folder is flushed. What each step leaves
@@ -43,9 +46,13 @@ class TAtomicBatch {
     // gave up. Throws EFileError, and rethrows what `produce` throws; the target stays
     // untouched either way and nothing of this file is kept. With `unchanged`, a target
     // that differs from it at the commit is left alone (ErrorChangedWhileWriting).
+    // `lock`, when held, is the target's lock with its stamp `unchanged`: the batch keeps
+    // it until after the rename, then looks at the replaced file once more through it
+    // (see TCommitted::ConflictCopy) and lets it go. When Stage fails the lock is let go.
     bool Stage(const std::string& path,
                const std::function<bool(const TContentSink& sink)>& produce,
-               const std::optional<TFileStamp>& unchanged = std::nullopt);
+               const std::optional<TFileStamp>& unchanged = std::nullopt,
+               TFileLock lock = TFileLock());
     size_t Count() const { return staged_.size(); }
     uint64_t Bytes() const { return bytes_; }  // staged and not committed
 
@@ -59,6 +66,12 @@ class TAtomicBatch {
         // The new file's size and modification time, when replaced.
         uint64_t Size = 0;
         TFileTime LastWrite = 0;
+        // Replaced, but the old file differed from `unchanged` just after the rename: a
+        // program that takes no lock wrote to it after the last check. What it held is
+        // kept in this copy beside the target (empty when none was needed), or could not
+        // be kept: ConflictError is then the error number.
+        std::string ConflictCopy;
+        int ConflictError = 0;
     };
     // Puts every staged file in place in the order above; one entry per file, in the
     // order staged. The batch is empty afterwards.
@@ -74,6 +87,7 @@ class TAtomicBatch {
     std::vector<TDeviceGroup> GroupByDevice() const;
     void FlushWorkFiles(TDeviceGroup& group, std::vector<TCommitted>& results);
     void Rename(const TDeviceGroup& group, std::vector<TCommitted>& results);
+    static void KeepOtherWrites(int replaced, const TStaged& staged, TCommitted& result);
     void FlushFolders(TDeviceGroup& group, std::vector<TCommitted>& results);
 
     IWriteBackCalls& calls_;

@@ -166,7 +166,9 @@ int TStagedFile::Flush() {
 }
 
 // The check narrows the window in which a writer of the target can lose its bytes to
-// the time between a stat and a rename; POSIX offers nothing that closes it.
+// the time between a stat and a rename; POSIX offers nothing that closes it. Our own
+// replaces hold the target's lock over both; a batch looks at a locked target's old file
+// once more after the rename.
 int TStagedFile::PutInPlace(bool failIfExists, IWriteBackCalls& calls) {
     int error = 0;
     if (Unchanged && GetFileStamp(Target) != Unchanged) {

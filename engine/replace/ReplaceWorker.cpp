@@ -5,6 +5,7 @@
 #include "engine/replace/ReplaceWorker.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,23 @@ void CheckAsSearched(const TMatchList& result, const TFileStamp& now, std::strin
         if (!plainPattern.empty() && !EqualFolded(found, plainPattern)) ThrowChangedSinceSearch();
         end = match.Offset + match.Length;
     }
+}
+
+[[noreturn]] void ThrowWriteError(const std::string& path, int error) {
+    throw EFileError(FileErrorText("Cannot write file", path, error), path, FileErrorReason(error),
+                     error);
+}
+
+// What a replaced file's report says when a program that takes no lock wrote to the old
+// file between the last check and the rename; empty when none did.
+std::string ConflictText(const TAtomicBatch::TCommitted& committed) {
+    if (!committed.ConflictCopy.empty()) {
+        return LangTextFmt(TextWrittenMeanwhileKept, {committed.ConflictCopy});
+    }
+    if (committed.ConflictError != 0) {
+        return LangTextFmt(TextWrittenMeanwhileLost, {FileErrorReason(committed.ConflictError)});
+    }
+    return {};
 }
 
 // Opens the file to be replaced; a file that cannot be opened as searched (gone, made a
@@ -205,6 +223,11 @@ bool TThreadReplace::StageFile(int index, TMatchList& result) {
     filePath_ = result.FileName;
     if ((Manager->RunFlags() & ofBackup) != 0 || result.MatchCount() == 0) return false;
     try {
+        // Locked without waiting: the files staged before stay locked until the commit,
+        // and a replace in another process may wait for one of them. A file locked
+        // elsewhere goes the one-file way, which waits with nothing else locked.
+        TFileLock lock;
+        if (lock.Lock(filePath_, false) != 0) return false;
         // The file's facts as it was opened for reading: whether it is read-only, and
         // the stamp it must still have when the new contents go in place.
         TMapFile source(false);
@@ -212,9 +235,11 @@ bool TThreadReplace::StageFile(int index, TMatchList& result) {
         const TMappedView& view = source.FileView();
         if (view.Id() == TFileId{} || !view.OwnerWritable()) return false;
         const TFileStamp stamp = StampOf(view);
+        if (stamp != lock.Stamp()) return false;
         // A file changed since the search goes the one-file way, which says so.
         CheckAsSearched(result, stamp, source.View(), Manager->PlainPattern());
-        if (!batch_.Stage(filePath_, FastProducer(result, source.View()), stamp)) return false;
+        if (!batch_.Stage(filePath_, FastProducer(result, source.View()), stamp, std::move(lock)))
+            return false;
     } catch (const std::exception&) {
         return false;
     }
@@ -262,10 +287,21 @@ void TThreadReplace::TakeCommitted(TMatchList& result, const TAtomicBatch::TComm
         result.ErrorText =
             FileErrorText("Cannot flush the folder of", result.FileName, committed.FolderError);
     }
+    if (std::string conflict = ConflictText(committed); !conflict.empty()) {
+        result.Status = rsReplaceError;
+        result.ErrorText = std::move(conflict);
+    }
 }
 
 void TThreadReplace::ReplaceInFile(TMatchList& result) {
     filePath_ = result.FileName;
+    backupStamp_.reset();
+    conflict_.clear();
+    // Let go when the file is done, its backup removed or recorded.
+    struct TUnlock {
+        TFileLock& lock;
+        ~TUnlock() { lock.Unlock(); }
+    } unlock{lock_};
     const int saved = FileGetAttr(filePath_);
     const bool readOnly = saved >= 0 && (saved & faReadOnly) != 0;
     if (readOnly && ((Manager->RunFlags() & ofReplaceReadOnly) == 0 || !ClearReadOnly())) {
@@ -292,36 +328,79 @@ void TThreadReplace::ReplaceInFile(TMatchList& result) {
     }
 }
 
+// The order keeps a concurrent replace in another of our processes from slipping in
+// between: lock, check against the search, back up, write, rename, let go. Asking takes
+// the lock only once the answers are in, so no other replace waits for the user; the
+// file must then still be as it was read.
 void TThreadReplace::ReplaceWritable(TMatchList& result) {
+    const bool asking = answer_ != raYesToAllFiles;
+    if (!asking) LockTarget(result);
     // Checked before anything is made or asked: a file that is no longer what the search
     // read is left alone, without a backup.
     TMapFile source(false);
     OpenAsSearched(source, result);
     readStamp_ = StampOf(source.FileView());
     CheckAsSearched(result, *readStamp_, source.View(), Manager->PlainPattern());
+    // Written by a program that takes no lock since the lock was taken.
+    if (lock_.Held() && lock_.Stamp() != *readStamp_) ThrowChangedSinceSearch();
+    replaceCount_ = 0;
+    if (asking) {
+        BuildAsked(source, result);
+        source.Close();
+        if (replaceCount_ == 0) {
+            Undo(result);
+            return;
+        }
+        LockAsRead(result);
+    }
     if ((Manager->RunFlags() & ofBackup) != 0 && !MakeBackup(result)) {
         result.Status = rsBackupFailed;
         return;
     }
-    replaceCount_ = 0;
     const bool done =
-        answer_ == raYesToAllFiles ? FastPath(source, result) : InteractivePath(source, result);
+        asking ? WorkFileOver(result) : WriteBack(FastProducer(result, source.View()), result);
     if (!done) {
         result.Status = rsNotReplaced;
         Undo(result);
     } else if (replaceCount_ == 0) {
         // Nothing was written: a backup made now would be listed nowhere and never cleaned.
         Undo(result);
+    } else if (!conflict_.empty()) {
+        // Replaced, but another program's bytes are only in the copy the text names; the
+        // backup stays with the old contents.
+        result.Status = rsReplaceError;
+        result.ErrorText = conflict_;
     } else {
         result.Status = rsReplaced;
         result.AppliedTemplate = Manager->TemplateIndex();
     }
 }
 
+// Takes the target's lock, waiting while another replace holds it; this worker holds no
+// other lock then, as the batch is committed before a file goes the one-file way.
+void TThreadReplace::LockTarget(const TMatchList& result) {
+    const int error = lock_.Lock(filePath_, true, [this] { return Manager->Aborted.load(); });
+    if (error == 0) return;
+    if (error == ECANCELED) throw Exception(LangText(TextFileLeftUnchanged));
+    if (GetFileStamp(filePath_) != result.SearchStamp) ThrowChangedSinceSearch();
+    ThrowWriteError(filePath_, error);
+}
+
+// The lock, on the file as it was read for this replace: one that changed meanwhile is
+// left alone.
+void TThreadReplace::LockAsRead(const TMatchList& result) {
+    LockTarget(result);
+    if (lock_.Stamp() != readStamp_) ThrowWriteError(filePath_, ErrorChangedWhileWriting);
+}
+
 // The file was left as it was: drop this run's backup and the replaced marks.
 void TThreadReplace::Undo(TMatchList& result) {
     if (result.HasBackup) {
-        TryDeleteFile(BackupNameOf(filePath_));
+        // Only the backup this run wrote, and under the lock, so that a backup another
+        // replace made since is kept. A target that is gone has no lock to take.
+        const std::string backup = BackupNameOf(filePath_);
+        if (!lock_.Held()) lock_.Lock(filePath_, true, [this] { return Manager->Aborted.load(); });
+        if (backupStamp_ && GetFileStamp(backup) == backupStamp_) TryDeleteFile(backup);
         result.HasBackup = false;
     }
     for (int m = 0; m < result.HeldCount(); ++m) result.GetMatch(m)->NewLength = -1;
@@ -342,6 +421,8 @@ bool TThreadReplace::MakeBackup(TMatchList& result) {
     for (;;) {
         try {
             CopyFile(filePath_, BackupNameOf(filePath_), false, TTargetLink::Replace);
+            // Noted under the lock, before any other replace of ours may write it.
+            backupStamp_ = GetFileStamp(BackupNameOf(filePath_));
             result.HasBackup = true;
             return true;
         } catch (const EFileError& error) {
@@ -387,24 +468,16 @@ TThreadReplace::TProducer TThreadReplace::FastProducer(TMatchList& result, std::
     };
 }
 
-// No questions: the new contents go straight to a temporary file beside the target.
-bool TThreadReplace::FastPath(TMapFile& source, TMatchList& result) {
-    return WriteBack(FastProducer(result, source.View()), result);
-}
-
 // Asking: the new contents are built in the work file first, so a failed write-back
 // can be retried without asking again, and a Cancel leaves nothing behind.
-bool TThreadReplace::InteractivePath(TMapFile& source, TMatchList& result) {
+void TThreadReplace::BuildAsked(TMapFile& source, TMatchList& result) {
     const std::string& workFile = Manager->WorkFile();
     if (workFile.empty()) throw Exception("No work file in the temporary folder");
     // The work file is replaced as a whole each time, so it can always be made anew;
     // it keeps its own private permissions whatever the target's were.
     const bool built = WriteFileAtomicallyFrom(
         workFile, [&](const TContentSink& sink) { return BuildInteractive(source, result, sink); });
-    source.Close();
     if (!built) throw Exception(LangText(TextFileLeftUnchanged));
-    if (replaceCount_ == 0) return true;
-    return WorkFileOver(result);
 }
 
 bool TThreadReplace::BuildInteractive(const TMapFile& source, TMatchList& result,
@@ -485,17 +558,17 @@ bool TThreadReplace::WorkFileOver(TMatchList& result) {
 // One file through the same steps as a batch, so its folder is flushed as well.
 // False when the producer gave up.
 bool TThreadReplace::WriteOne(const TProducer& produce, TMatchList& result) {
+    // A retry: the lock went with the first try.
+    if (!lock_.Held()) LockAsRead(result);
     TAtomicBatch one(calls_);
-    if (!one.Stage(filePath_, produce, readStamp_)) return false;
+    if (!one.Stage(filePath_, produce, readStamp_, std::move(lock_))) return false;
     const TAtomicBatch::TCommitted committed = one.Commit().front();
-    if (const int error = committed.Error; error != 0) {
-        throw EFileError(FileErrorText("Cannot write file", filePath_, error), filePath_,
-                         FileErrorReason(error), error);
-    }
+    if (const int error = committed.Error; error != 0) ThrowWriteError(filePath_, error);
     if (committed.FolderError != 0) {
         result.ErrorText =
             FileErrorText("Cannot flush the folder of", filePath_, committed.FolderError);
     }
+    conflict_ = ConflictText(committed);
     return true;
 }
 

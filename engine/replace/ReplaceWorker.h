@@ -1,12 +1,27 @@
 // The replace worker (TThreadReplace): takes one result after another from the
-// controller, makes the optional backup, builds the file's new contents (asking about
-// each occurrence through a prompt, or without asking) and puts them in place in one
-// step, then reports the file's new state with WM_FILE_STATUS.
+// controller, locks the file and checks it is still the one searched, makes the optional
+// backup, builds the file's new contents (asking about each occurrence through a prompt,
+// or without asking) and puts them in place in one step, then reports the file's new
+// state with WM_FILE_STATUS.
 // Offsets. The matches' offsets belong to the file the search read, whose stamp (identity,
 // size, time) the result keeps. Before a file's backup or new contents are made, the file
 // as opened now must have that stamp and, for a plain search text, hold that text at each
 // match; otherwise it is left alone with status 9 and the reason that it changed after it
 // was searched. A link that now leads elsewhere has another identity.
+// Other replaces. Every Seekwright process locks a file (TFileLock, an advisory flock on
+// the file itself) before that check and holds the lock until after the rename, so two
+// replaces of one file run one after the other: the later one finds the earlier one's
+// new file, which is not the one it searched, and leaves it alone before it makes any
+// backup. A run removes only a backup it wrote itself, recognised by the stamp it noted.
+// The batch locks without waiting (a file locked elsewhere goes the one-file way, which
+// waits, with nothing else locked, so two processes never wait for each other). Asking,
+// the lock is taken once the answers are in, and the file must then still be as read.
+// A program that takes no lock may still write to the old file between the last check
+// and the rename: the old file, held through the lock, is looked at once more after the
+// rename, and what that program put in it is kept in FILE.~kw-conflict and the file is
+// reported with status 9 saying so. What remains open: such a program renaming a file
+// of its own over the target in the instant between the last check and our rename, or
+// writing to the old file after the look that follows the rename.
 // Threads: the worker runs on its own thread; the prompt and the error boxes run on the
 // main thread through the port's Synchronize while the worker waits.
 //
@@ -45,9 +60,10 @@
 //     power loss. A folder that cannot be flushed leaves its files replaced with an
 //     error text saying so.
 // A work file whose flush fails is removed and its target goes the one-file way below,
-// which reports the error. The prompt, backups and read-only files take that one-file
-// way: the same three steps for one file (fsync of the work file, rename, fsync of its
-// folder); a backup is itself written in one step before the target is touched. A kill
+// which reports the error. The prompt, backups, read-only files and files locked
+// elsewhere take that one-file way: the same three steps for one file (fsync of the work
+// file, rename, fsync of its folder); a backup is itself written in one step, after the
+// lock and the check and before the target is touched. A kill
 // at any moment leaves each target with its old or its new contents.
 #pragma once
 
@@ -61,6 +77,7 @@
 #include "engine/replace/ReplaceTemplate.h"
 #include "platform/AtomicBatch.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
 #include "platform/WriteBackCalls.h"
 
 namespace kw {
@@ -126,8 +143,9 @@ class TThreadReplace : public TKWThread {
     void Undo(TMatchList& result);
     bool ClearReadOnly();
     bool MakeBackup(TMatchList& result);
-    bool FastPath(TMapFile& source, TMatchList& result);
-    bool InteractivePath(TMapFile& source, TMatchList& result);
+    void LockTarget(const TMatchList& result);
+    void LockAsRead(const TMatchList& result);
+    void BuildAsked(TMapFile& source, TMatchList& result);
     bool BuildInteractive(const TMapFile& source, TMatchList& result, const TContentSink& sink);
     TReplaceQuestion Question(const TMapFile& source, const TOutputLines& out,
                               const TMatchRec& match, std::string_view found,
@@ -157,6 +175,14 @@ class TThreadReplace : public TKWThread {
     // write-back leaves it alone when it differs just before the new contents go in
     // place (it grew or changed meanwhile).
     std::optional<TFileStamp> readStamp_;
+    // The target's lock while this worker checks, backs up and writes it one file at a
+    // time (the batch holds the locks of its own files).
+    TFileLock lock_;
+    // The backup this worker wrote for the file, as it wrote it: only that one is
+    // removed when the file is left as it was.
+    std::optional<TFileStamp> backupStamp_;
+    // Why a file written is still reported: another program wrote to it meanwhile.
+    std::string conflict_;
     const TMapSubExpr* template_ = nullptr;
     std::string templateText_;
 };

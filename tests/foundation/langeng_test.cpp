@@ -432,6 +432,8 @@ const RegisterRow Register[] = {
     {25057, Plain, "colour box: a named colour"},
     {25058, Plain, "colour box: a named colour"},
     {25070, Plain, "reason: a replace found the file changed since it was searched"},
+    {25071, "%s", "a replaced file another program wrote to meanwhile (the copy kept)"},
+    {25072, "%s", "the same, when its writes could not be kept (reason)"},
     {25080, "%d", "reason: the matches would pass the match memory limit (MB)"},
     {25090, Plain, "member reason: encrypted, no password given"},
     {25091, Plain, "member reason: no password given opens it"},

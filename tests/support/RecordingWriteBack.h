@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -37,6 +38,8 @@ class TRecordingWriteBack : public IWriteBackCalls {
     int FileSystemFlushError = 0;
     std::set<int> FailFlushOfCreated;  // work files, by creation order from 0, whose flush fails
     std::set<std::string> FailFolderFlushOf;
+    // Runs just before each rename, given its target: another writer in that moment.
+    std::function<void(const std::string& to)> BeforeRename;
 
     int CreateNew(const std::string& path, unsigned mode) override {
         const int fd = SystemWriteBackCalls().CreateNew(path, mode);
@@ -68,6 +71,7 @@ class TRecordingWriteBack : public IWriteBackCalls {
     }
     int Rename(const std::string& from, const std::string& to) override {
         const uint64_t device = DeviceOfPath(from);
+        if (BeforeRename) BeforeRename(to);
         const int result = SystemWriteBackCalls().Rename(from, to);
         std::lock_guard lock(mutex_);
         calls_.push_back({TKind::Rename, from, to, device, result});

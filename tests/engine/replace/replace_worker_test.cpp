@@ -414,8 +414,9 @@ TEST(Replace, FileChangedSinceTheSearchIsLeftAlone) {
 // searched file before the replace of the listed results, in a way the replace must
 // notice: a changed size, another file under the name (also one with the same size
 // and time, a link to a file elsewhere, or a folder), or other bytes at the match where
-// even the time was put back. The file is left alone with its reason, no backup is
-// made, and the untouched file beside it is still replaced, on every path of the worker.
+// even the time was put back. The file is left alone with its reason, its backup from an
+// earlier run is neither overwritten nor removed, and the untouched file beside it is
+// still replaced, on every path of the worker.
 struct StaleCase {
     const char* Name;
     std::function<void(TJobHarness&)> Change;
@@ -493,6 +494,7 @@ TEST(Replace, AFileChangedSinceTheSearchIsLeftAloneWithItsReason) {
             job.Tree.Write("outside/victim.txt", "safex data\n");
             job.Run(path.Flags, job.Tree.Folder(), "*.txt", "x");
             ASSERT_EQ(job.Manager().ResultCount(), 2);
+            job.Tree.Write("a.txt.Bak", "an earlier backup\n");
             c.Change(job);
             job.Run(path.Flags, "", "", "", JobKind::ReplaceAll, "Y");
             if (fs::is_directory(job.Tree.File("a.txt"))) {
@@ -503,12 +505,43 @@ TEST(Replace, AFileChangedSinceTheSearchIsLeftAloneWithItsReason) {
             EXPECT_EQ(job.Tree.Read("outside/victim.txt"), "safex data\n");
             EXPECT_EQ(job.Result("a.txt").Status, rsReplaceError);
             EXPECT_EQ(job.Result("a.txt").ErrorText, LangText(TextChangedSinceSearch));
-            EXPECT_FALSE(fs::exists(job.Tree.File("a.txt.Bak")));
+            EXPECT_EQ(job.Tree.Read("a.txt.Bak"), "an earlier backup\n");
             EXPECT_EQ(job.Tree.Read("b.txt"), "Y\n");
             EXPECT_EQ(job.Result("b.txt").Status, rsReplaced);
             if (std::string(c.Name) == "SwapForALinkElsewhere") {
                 EXPECT_TRUE(fs::is_symlink(job.Tree.File("a.txt"))) << "the link stays a link";
             }
+        }
+    }
+}
+
+// A program that takes no lock writes to the file between the replace's last check and
+// its rename. The replace cannot take it back, but what that program wrote must not
+// vanish: it is kept in a copy beside the file, and the file is reported with the copy's
+// name; the backup keeps the contents the replace started from.
+TEST(Replace, WhatAnotherProgramWroteJustBeforeTheRenameIsKeptAndReported) {
+    const struct {
+        const char* Name;
+        uint32_t Flags;
+    } paths[] = {{"batched", 0}, {"with backups", ofBackup}, {"asking", Ask}};
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.Name);
+        ReplaceJob job({raYes});
+        test::TRecordingWriteBack calls;
+        UseReplaceWorker(job.Manager(), &job.Prompt, &calls);
+        job.Tree.Write("a.txt", "one x two\n");
+        const std::string target = job.Tree.File("a.txt");
+        calls.BeforeRename = [&](const std::string& to) {
+            if (to == target) std::ofstream(to, std::ios::app) << "added\n";
+        };
+        job.SearchThenReplace(path.Flags, "x", "Y");
+        EXPECT_EQ(job.Tree.Read("a.txt"), "one Y two\n");
+        EXPECT_EQ(job.Tree.Read("a.txt.~kw-conflict"), "one x two\nadded\n");
+        EXPECT_EQ(job.Result("a.txt").Status, rsReplaceError);
+        EXPECT_EQ(job.Result("a.txt").ErrorText,
+                  LangTextFmt(TextWrittenMeanwhileKept, {target + ".~kw-conflict"}));
+        if (path.Flags & ofBackup) {
+            EXPECT_EQ(job.Tree.Read("a.txt.Bak"), "one x two\n");
         }
     }
 }
