@@ -30,6 +30,9 @@ int FlockOn(int fd, bool wait, const std::function<bool()>& stop) {
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
         if (errno == EINTR) continue;
+        // A file system without locks: the file is held without one, and the checks
+        // against the search and after the rename are all that is left.
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return 0;
         if (errno != EWOULDBLOCK || !wait) return errno;
         if (stop && stop()) return ECANCELED;
         std::this_thread::sleep_for(pause);

@@ -29,7 +29,8 @@ class TFileLock {
     // locked instead, so the lock is always on what the path names. Without `wait`, a
     // file locked by someone else gives EWOULDBLOCK at once; with it the call waits,
     // asking `stop` now and then (ECANCELED once it says true). Returns 0 or the error
-    // number; any lock held before is let go first.
+    // number; any lock held before is let go first. On a file system without locks the
+    // file is held open without one (Held() is true all the same).
     int Lock(const std::string& path, bool wait, const std::function<bool()>& stop = {});
     bool Held() const { return fd_ >= 0; }
     // The locked file as it was when the lock was taken.
