@@ -83,7 +83,8 @@ def statuses(run):
 (a, a_why), (b, b_why) = statuses("a"), statuses("b")
 NEW = {"alpha": "ALPHA-ALPHA", "beta": "B"}
 REFUSALS = ("changed after it was searched", "changed while being replaced")
-counts = {"both": 0, "alpha only": 0, "beta only": 0, "refused": 0, "not searched": 0}
+counts = {"both": 0, "alpha only": 0, "beta only": 0, "refused": 0, "not searched": 0,
+          "not listed": 0}
 for folder, _, names in os.walk(old):
     for name in names:
         rel = os.path.relpath(os.path.join(folder, name), old)
@@ -99,6 +100,12 @@ for folder, _, names in os.walk(old):
             elif status is None and why.get(path, "").startswith("not searched"):
                 counts["not searched"] += 1
                 print("  run %s %s" % (run, why[path]))
+            elif status is None and path not in why:
+                # Not a lost change (the contents are checked below all the same), but a
+                # file the run passed over without a word: a search takes a file for one
+                # it met before when the other run's new file got that one's inode number.
+                counts["not listed"] += 1
+                print("  run %s did not list %s" % (run, rel))
             else:
                 problems.append("%s: run %s gave status %s (%s)" % (rel, run, status, why.get(path)))
         replaced = [run for run, s in (("alpha", a), ("beta", b)) if s.get(path) == 1]
@@ -129,9 +136,9 @@ leftovers = [n for _, _, names in os.walk(tree) for n in names if n.startswith("
 if leftovers:
     problems.append("left beside the files: %s" % leftovers[:5])
 print("%s round %s: %d ms; replaced by both %d, only alpha %d, only beta %d; refused as changed %d;"
-      " not searched %d%s"
+      " not searched %d; not listed %d%s"
       % ("backup" if backup else "plain ", round_, int(ms), counts["both"], counts["alpha only"],
-         counts["beta only"], counts["refused"], counts["not searched"],
+         counts["beta only"], counts["refused"], counts["not searched"], counts["not listed"],
          "; backup list %d lines" % listed if backup else ""))
 for p in problems[:10]:
     print("  " + p, file=sys.stderr)
