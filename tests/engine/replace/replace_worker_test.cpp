@@ -359,6 +359,41 @@ TEST(Replace, WriteFailureOnAFullDiskKeepsTheOldContentsAndSaysWhy) {
         << "no temporary file is left";
 }
 
+// A file left as it was after its backup was made takes its backup away, but only the
+// one this run wrote: a backup someone else put in its place meanwhile (here while the
+// write error is shown) stays.
+TEST(Replace, AFailedReplaceRemovesOnlyTheBackupItWrote) {
+    for (const bool replacedMeanwhile : {false, true}) {
+        SCOPED_TRACE(replacedMeanwhile ? "backup replaced meanwhile" : "backup as written");
+        ReplaceJob job;
+        job.Tree.Write("a.txt", "x\n");
+        struct TBoxes : IMessageBoxes {
+            std::function<void()> OnShow;
+            int Show(const std::string&, const std::string&, unsigned) override {
+                if (OnShow) OnShow();
+                return IDCANCEL;
+            }
+        } boxes;
+        if (replacedMeanwhile) {
+            boxes.OnShow = [&job] { job.Tree.Write("a.txt.Bak", "a newer backup\n"); };
+        }
+        SetMessageBoxes(&boxes);
+        job.Run(ofBackup, job.Tree.Folder(), "a.txt", "x");
+        {
+            TFileSizeLimit limit(1000);  // the backup fits, the new contents do not
+            job.Run(ofBackup, "", "", "", JobKind::ReplaceAll, std::string(3000, 'Y'));
+        }
+        SetMessageBoxes(&job.Boxes);
+        EXPECT_EQ(job.Tree.Read("a.txt"), "x\n");
+        EXPECT_EQ(job.Result("a.txt").Status, rsNotReplaced);
+        if (replacedMeanwhile) {
+            EXPECT_EQ(job.Tree.Read("a.txt.Bak"), "a newer backup\n");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(job.Tree.File("a.txt.Bak")));
+        }
+    }
+}
+
 TEST(Replace, WriteFailureInAReadOnlyFolder) {
     namespace fs = std::filesystem;
     ReplaceJob job;
