@@ -63,6 +63,55 @@ class MatchLayoutTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // The lines a search counts for its matches (TLineCounter, as the search worker does)
+    // go through the result's compact records and come out in the view as the rows the
+    // full line index gives, with every kind of break and matches over breaks, past the
+    // result's line marks.
+    void SearchedLinesReachTheView_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("find");
+        QByteArray mixed;
+        const char* const breaks[] = {"\n", "\r\n", "\r", "", "\r\r\n", "\n\n"};
+        for (int i = 0; i < 900; ++i) mixed += QByteArray("ab") + breaks[i % 6];
+        QTest::newRow("LF, CRLF, lone CR, none") << mixed << QByteArray("ab");
+        QTest::newRow("matches over CR LF") << mixed << QByteArray("b\r\na");
+        QTest::newRow("matches over a lone CR") << mixed << QByteArray("b\ra");
+        QTest::newRow("ends with a break") << QByteArray("x\r\nab\r\n") << QByteArray("ab\r\n");
+    }
+    void SearchedLinesReachTheView() {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, find);
+        const std::string bytes = text.toStdString();
+        TMapString indexed;
+        indexed.SetText(bytes);
+        TLineCounter counter;
+        counter.Reset(indexed.Data(), indexed.Size());
+        TMatchList result;
+        std::vector<int> rows;
+        for (size_t at = bytes.find(find.toStdString()); at != std::string::npos;
+             at = bytes.find(find.toStdString(), at + static_cast<size_t>(find.size()))) {
+            TFoundMatch match;
+            match.Offset = static_cast<int64_t>(at);
+            match.Length = find.size();
+            match.StartLine = counter.LineOf(match.Offset);
+            match.EndLine = counter.LineOf(match.Offset + match.Length);
+            result.AddMatch(match);
+            const int64_t first = indexed.LineOfOffset(match.Offset);
+            const int64_t last = indexed.LineOfOffset(match.Offset + match.Length);
+            for (int64_t line = first; line <= last; ++line) {
+                if (rows.empty() || rows.back() < line) rows.push_back(static_cast<int>(line));
+            }
+        }
+        result.FinishMatches();
+        QVERIFY(result.HeldCount() > 0);
+        TZqCustomEdit view;
+        view.ResetContent();
+        TLayoutMode mode;
+        mode.LineOnly = true;
+        LayOutMatches(view, indexed, result, mode);
+        QCOMPARE(RowLines(view), rows);
+    }
+
     void LineOnlyRows_data() {
         QTest::addColumn<std::vector<int>>("matchLines");
         QTest::addColumn<int>("around");
