@@ -29,6 +29,11 @@ std::string ReadAt(std::ifstream& in, uint64_t offset, size_t size) {
     return bytes;
 }
 
+EArchiveError TooLarge(const std::string& name, uint64_t maxBytes) {
+    return EArchiveError(TArchiveErrorKind::TooLarge,
+                         "\"" + name + "\" is larger than " + std::to_string(maxBytes) + " bytes.");
+}
+
 bool StartsWith(const std::string& bytes, std::string_view prefix) {
     return bytes.size() >= prefix.size() && bytes.compare(0, prefix.size(), prefix) == 0;
 }
@@ -154,6 +159,11 @@ void TArcReader::List(const TMemberMask& mask,
             leaveOut(m, e);
             continue;
         }
+        if (m.Encrypted && m.Size > sizeLimit_) {
+            // It would not be searched once open: nobody is asked for its password.
+            leaveOut(m, TooLarge(m.Name, sizeLimit_));
+            continue;
+        }
         if (m.Encrypted) {
             if (std::optional<EArchiveError> failure = Unlock(i)) {
                 leaveOut(m, *failure);
@@ -200,22 +210,36 @@ std::optional<EArchiveError> TArcReader::Unlock(size_t index) {
 }
 
 // Opened, Failed for damage that no password mends (reported and kept as the member's
-// failure), Unknown for a wrong password.
+// failure) or for a member that comes out larger than the size limit (kept), Unknown
+// for a wrong password.
 TArcReader::TTest TArcReader::TryPassword(size_t index, const std::string& password) {
     try {
-        ReadMember(index, password, [](const char*, size_t) {});
+        uint64_t read = 0;
+        ReadMember(index, password, [&](const char*, size_t size) {
+            if (size > sizeLimit_ - read) throw TooLarge(members_[index].Name, sizeLimit_);
+            read += size;
+        });
     } catch (const EArchiveError& e) {
         if (e.Kind == TArchiveErrorKind::WrongPassword ||
             e.Kind == TArchiveErrorKind::PasswordCancelled)
             return TTest::Unknown;
-        ReportError(members_[index].Name, e);
+        if (e.Kind == TArchiveErrorKind::TooLarge) {
+            // More than the bound decoded: the password opens it, and may open others.
+            Found(password);
+        } else {
+            ReportError(members_[index].Name, e);
+        }
         failures_[index] = e;
         return TTest::Failed;
     }
     tested_[index] = TTest::Opened;
+    Found(password);
+    return TTest::Opened;
+}
+
+void TArcReader::Found(const std::string& password) {
     if (std::find(found_.begin(), found_.end(), password) == found_.end())
         found_.push_back(password);
-    return TTest::Opened;
 }
 
 int TArcReader::IndexOf(const std::string& name) const {
@@ -272,15 +296,6 @@ void TArcReader::ExtractToFile(const std::string& name, const std::string& path,
                             "The archive has no member \"" + name + "\".");
     ExtractToFileAt(static_cast<size_t>(index), path, maxBytes);
 }
-
-namespace {
-
-EArchiveError TooLarge(const std::string& name, uint64_t maxBytes) {
-    return EArchiveError(TArchiveErrorKind::TooLarge,
-                         "\"" + name + "\" is larger than " + std::to_string(maxBytes) + " bytes.");
-}
-
-}  // namespace
 
 void TArcReader::ExtractToFileAt(size_t index, const std::string& path, uint64_t maxBytes) {
     // A header that owns up to the size is refused before a byte is written; one that

@@ -103,6 +103,9 @@ class TArcReader {
     // Passwords to try, in order, before a request is made; ZIP keeps the whole
     // list, the other kinds take the first that opens a member.
     void SetPasswords(std::vector<std::string> passwords) { passwords_ = std::move(passwords); }
+    // The most bytes a member may hold for List to read it whole while it tries a
+    // password: an encrypted member larger than this is left out as TooLarge.
+    void SetSizeLimit(uint64_t maxBytes) { sizeLimit_ = maxBytes; }
     // Passwords that opened members, each once, in the order found.
     const std::vector<std::string>& FoundPasswords() const { return found_; }
 
@@ -150,6 +153,7 @@ class TArcReader {
     // Nothing when a password opens the member, else why none did.
     std::optional<EArchiveError> Unlock(size_t index);
     TTest TryPassword(size_t index, const std::string& password);
+    void Found(const std::string& password);
     int IndexOf(const std::string& name) const;
 
     std::string path_;
@@ -161,6 +165,7 @@ class TArcReader {
     std::vector<std::string> found_;
     std::vector<int> reported_;  // refusal reasons already reported
     bool cancelled_ = false;
+    uint64_t sizeLimit_ = UINT64_MAX;
 };
 
 // Opens the archive at `path` with the reader of its kind (DetectArcType). Throws

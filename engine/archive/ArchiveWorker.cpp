@@ -122,6 +122,7 @@ void TThreadZIP::ListMembers(TArcReader& checker) {
         }
         // The passwords the job has met so far are tried before the user is asked.
         checker.SetPasswords(passwords);
+        checker.SetSizeLimit(Manager->RunMemberLimit());
     });
     Cancelled = false;
     labels_ = MemberLabels(checker.Members());

@@ -499,7 +499,7 @@ TEST_F(ArcWorker, MembersThatCannotBeReadAreNamedWithTheirReasons) {
          },
          {},
          {"t.zip!/last.txt"},
-         {{"t.zip!/big.txt", LangText(TextMemberNeedsPassword)},
+         {{"t.zip!/big.txt", tooLarge},  // never asked for: it would not be searched
           {"t.zip!/good.txt", LangText(TextMemberNeedsPassword)}}},
         {"a wrong password",
          [&] { Shell("zip -q -P one ../root/t.zip good.txt && zip -q ../root/t.zip last.txt"); },
@@ -585,6 +585,36 @@ TEST_F(ArcWorker, MembersThatCannotBeReadAreNamedWithTheirReasons) {
         EXPECT_EQ(Manager().FilesSearched(), static_cast<int>(c.Found.size()));
         DeleteMemberCopies();
         EXPECT_EQ(LeftoverTempFiles(), std::vector<std::string>{}) << "a refused copy was left";
+    }
+}
+
+// An encrypted member is read whole to try a password; one larger than the bound is
+// named as too large without a question when its header says so, and with no more
+// than the bound read when its header understates it.
+TEST_F(ArcWorker, EncryptedMembersLargerThanTheBoundAreNotReadWhole) {
+    REQUIRE_TOOL("zip");
+    Source("big.txt", std::string(3 << 20, '\0'));
+    Source("good.txt", "needle good\n");
+    Manager().MemberLimit = 1 << 20;
+    const std::map<std::string, std::string> tooLarge = {
+        {"t.zip!/big.txt", LangTextFmt(TextMemberTooLarge, {int64_t{1}})}};
+    for (const bool understated : {false, true}) {
+        SCOPED_TRACE(understated ? "header says 100 bytes" : "header owns up");
+        ClearRoot();
+        Shell("zip -q -P one ../root/t.zip big.txt good.txt");
+        if (understated) {
+            std::string zip = Job().Tree.Read("root/t.zip");
+            Write32(zip, NthRecord(zip, kLocal, 0) + 22, 100);
+            Write32(zip, NthRecord(zip, kCentral, 0) + 24, 100);
+            Job().Tree.Write("root/t.zip", zip);
+        }
+        Questions.clear();
+        Answers = {"one"};
+        Search("*.txt");
+        EXPECT_EQ(AskedMembers(), std::vector<std::string>{understated ? "big.txt" : "good.txt"});
+        EXPECT_EQ(FoundMembers(), std::set<std::string>{"t.zip!/good.txt"});
+        EXPECT_EQ(SkippedInRoot(), tooLarge);
+        EXPECT_TRUE(Job().Boxes.Shown.empty()) << "a bound is no damage";
     }
 }
 
