@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/archive/MemberExtract.h"
 #include "engine/job/ResultLog.h"
 #include "engine/replace/ReplaceWorker.h"
 #include "foundation/TextIds.h"
@@ -616,6 +617,56 @@ TEST_F(ArcWorker, EncryptedMembersLargerThanTheBoundAreNotReadWhole) {
         EXPECT_EQ(SkippedInRoot(), tooLarge);
         EXPECT_TRUE(Job().Boxes.Shown.empty()) << "a bound is no damage";
     }
+}
+
+// The unpacker takes a member by its place and checks that the archive still shows it
+// there; a member elsewhere, or gone, gives no copy but the reason.
+TEST_F(ArcWorker, TheUnpackerTakesAMemberOnlyWhereItWasListed) {
+    REQUIRE_TOOL("zip");
+    Source("a.txt", "alpha\n");
+    Source("b.txt", "bravo\n");
+    Shell("zip -q ../root/t.zip a.txt b.txt");
+    TArcRec archive;
+    archive.FileName = InRoot("t.zip");
+    archive.ArcType = atZip;
+    TMemberUnpacker unpacker;
+    const TMemberCopy b = unpacker.Extract(archive, {"b.txt", 0, 1}, {});
+    ASSERT_FALSE(b.Path.empty()) << b.Reason;
+    EXPECT_EQ(b.Kind, TSkipKind::None);
+    std::ifstream in(b.Path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "bravo\n");
+    fs::remove(b.Path);
+    const struct {
+        const char* Name;
+        TZipFileRec Entry;
+        uint64_t MaxBytes;
+        TSkipKind Kind;
+        std::string Reason;
+    } refused[] = {
+        {"another member at that place",
+         {"b.txt", 0, 0},
+         UINT64_MAX,
+         TSkipKind::MemberNotRead,
+         LangText(TextMemberMoved)},
+        {"no member at that place",
+         {"a.txt", 0, 2},
+         UINT64_MAX,
+         TSkipKind::MemberNotRead,
+         LangText(TextMemberMoved)},
+        {"larger than the bound",
+         {"a.txt", 0, 0},
+         3,
+         TSkipKind::MemberTooLarge,
+         LangTextFmt(TextMemberTooLarge, {int64_t{0}})},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.Name);
+        const TMemberCopy copy = unpacker.Extract(archive, c.Entry, {}, c.MaxBytes);
+        EXPECT_EQ(copy.Path, "");
+        EXPECT_EQ(copy.Kind, c.Kind);
+        EXPECT_EQ(copy.Reason, c.Reason);
+    }
+    EXPECT_EQ(LeftoverTempFiles(), std::vector<std::string>{});
 }
 
 // Without a temporary folder to write to, no member can be searched: each is named
