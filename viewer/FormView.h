@@ -154,6 +154,7 @@ class TFormView : public QDialog {
     int LinesAround_ = 0;
     std::string DisplayFile_;
     bool TempExtracted_ = false;
+    std::string memberError_;  // why the shown member could not be extracted, or empty
     TMapFile LineMap;
     QFont ViewerFont;
     std::vector<int> RowBatch;

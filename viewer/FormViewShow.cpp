@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTreeWidget>
 #include <filesystem>
+#include <utility>
 
 #include "engine/job/JobController.h"
 #include "engine/replace/Backups.h"
@@ -69,6 +70,7 @@ void TFormView::ShowResult(QTreeWidgetItem* node, int mode) {
     }
     FinishShow(*result);
     if (!error.empty() && !IsEmptyFile(DisplayFile_)) LangBox(error, TitleError, MB_OK);
+    if (!memberError_.empty()) LangBox(std::exchange(memberError_, {}), TitleError, MB_OK);
 }
 
 void TFormView::ChooseDisplayFile(const TMatchList& result, int mode) {
@@ -157,18 +159,21 @@ void TFormView::SetWindowIconOf(QTreeWidgetItem* node) {
 
 // Under the archive lock, as every use of the archive readers: a worker of a running
 // search may be extracting from the same archive.
-// A member that cannot be extracted now shows as an empty file.
+// A member that cannot be extracted now shows as an empty file, and ShowResult says why.
 std::string TFormView::ExtractMember(const TMatchList& result) {
     const TZipFileRec entry{result.FileName, result.ArcIndex, result.MemberIndex};
-    return Controller.WithArchives([&](TArcList& archives,
-                                       const std::vector<std::string>& passwords) {
-        const TArcRec* archive = archives.Items(entry.ArcIndex);
-        if (archive != nullptr) {
-            TMemberCopy copy = Unpacker.Extract(*archive, entry, passwords, Controller.MemberLimit);
-            if (!copy.Path.empty()) return copy.Path;
-        }
-        return MakeMemberTempFile(result.FileName);
-    });
+    memberError_.clear();
+    return Controller.WithArchives(
+        [&](TArcList& archives, const std::vector<std::string>& passwords) {
+            const TArcRec* archive = archives.Items(entry.ArcIndex);
+            if (archive != nullptr) {
+                TMemberCopy copy =
+                    Unpacker.Extract(*archive, entry, passwords, Controller.RunMemberLimit());
+                if (!copy.Path.empty()) return copy.Path;
+                memberError_ = copy.Reason;
+            }
+            return MakeMemberTempFile(result.FileName);
+        });
 }
 
 void TFormView::DeleteTempCopy() {

@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "foundation/Settings.h"
+#include "foundation/TextIds.h"
 #include "platform/IniFile.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "textview/ZqCustomEdit.h"
@@ -345,6 +346,39 @@ class FormViewTest : public QObject {
             QCOMPARE(view->DisplayFile(), copy);
         }
         QVERIFY(!std::filesystem::exists(copy));
+    }
+
+    // Two members of one name each show their own bytes; one the archive no longer
+    // holds where it was listed shows empty, and a box says why.
+    void MembersOfOneNameShowTheirOwnBytes() {
+        if (std::system("command -v python3 >/dev/null 2>&1") != 0) QSKIP("no python3");
+        ViewerJob job;
+        job.Tree.Write("make.py",
+                       "import sys, warnings, zipfile\n"
+                       "warnings.simplefilter('ignore')\n"
+                       "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                       "    z.writestr('a.txt', 'needle one\\n')\n"
+                       "    for more in sys.argv[2:]: z.writestr('a.txt', more)\n");
+        const std::string make = "cd '" + job.Tree.Folder() + "' && python3 make.py ";
+        QCOMPARE(std::system((make + "pack.zip 'two\nneedle two\n'").c_str()), 0);
+        Options.ArchiveKinds = 1;  // ZIP
+        QVERIFY(job.Run(JobKind::Search, "needle", {}, ofSubFolders | ofSearchArchives, "*.txt"));
+        const int second = job.ResultOf("a.txt (2)");
+        QVERIFY(second >= 0);
+        {
+            auto view = OpenOn(job, second);
+            QTRY_COMPARE(view->CurrentResult(), second);
+            QVERIFY(view->TempExtracted());
+            QCOMPARE(view->Text().Lines()[1], QString("needle two"));
+        }
+        QCOMPARE(std::system((make + "pack.zip").c_str()), 0);
+        {
+            auto view = OpenOn(job, second);
+            QTRY_COMPARE(view->CurrentResult(), second);
+            QCOMPARE(view->Text().LineCount() <= 1, true);
+            QVERIFY(!LangText(TextMemberMoved).empty());
+            QVERIFY(job.Boxes.Showed(LangText(TextMemberMoved)));
+        }
     }
 
     // The tree takes the rows the window passes on while the search is still running.
