@@ -102,7 +102,7 @@ enum : int {
     TextArchiveError = 25004,        // file, archive, volume id, reason
     TextArchiveNotReplaced = 25005,  // archive
 
-    // Replacing.
+    // Replacing, and reading files.
     TextBackupNotListed = 25620,  // backup, reason
     TextIsAFolder = 25621,        // path
 
@@ -114,6 +114,7 @@ enum : int {
     TextNotARegularFile = 25011,
     TextSkippedMore = 25012,     // count left out
     TextTooManyMatches = 25080,  // the match memory limit in MB
+    TextUnsizedTooLong = 25622,  // the limit in MB
 
     // Files a replace left alone.
     TextChangedSinceSearch = 25070,

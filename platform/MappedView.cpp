@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "platform/FileInternals.h"
@@ -20,6 +21,7 @@ TMappedView::TOpenStatus TMappedView::Open(const std::string& path) {
     Close();
     id_ = TFileId{};
     openError_ = 0;
+    readError_ = 0;
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     // The usual case costs one open and one fstat; only a failure asks stat why.
     constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
@@ -44,29 +46,48 @@ TMappedView::TOpenStatus TMappedView::Open(const std::string& path) {
     return TOpenStatus::Opened;
 }
 
-bool TMappedView::Load() {
-    if (data_ != nullptr) return true;
-    bool loaded = fd_ >= 0 && size_ > 0 && (size_ <= ReadLimit ? ReadAll() : MapAll());
+TMappedView::TLoadStatus TMappedView::Load() {
+    if (data_ != nullptr) return TLoadStatus::Loaded;
+    if (fd_ < 0) return TLoadStatus::Failed;
+    TLoadStatus status = TLoadStatus::Failed;
+    if (size_ == 0) {
+        status = ReadToEnd();
+    } else if (size_ <= ReadLimit ? ReadAll() : MapAll()) {
+        dataSize_ = size_;
+        status = TLoadStatus::Loaded;
+    }
     CloseHandle();
-    return loaded;
+    return status;
+}
+
+// Makes the buffer hold at least `wanted` bytes, keeping its first `kept` bytes. False
+// when there is no memory for it: the file then loads nothing, like an unreadable
+// one, and the job goes on.
+bool TMappedView::GrowBuffer(uint64_t wanted, uint64_t kept) {
+    if (bufferSize_ >= wanted) return true;
+    if (kept == 0) {
+        buffer_.reset();  // let go before the larger one is taken
+        bufferSize_ = 0;
+    }
+    // A kept buffer grows by powers of two, so a walk meets fresh memory (and its page
+    // faults) a few times, not at every file larger than all before it.
+    const uint64_t size =
+        wanted <= KeptBuffer ? std::max(std::bit_ceil(wanted), MinBuffer) : wanted;
+    std::unique_ptr<char[]> grown;
+    try {
+        grown = std::make_unique_for_overwrite<char[]>(size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (kept > 0) std::memcpy(grown.get(), buffer_.get(), kept);
+    buffer_ = std::move(grown);
+    bufferSize_ = size;
+    return true;
 }
 
 bool TMappedView::ReadAll() {
     // Every byte is read over, so the buffer is never cleared first.
-    if (bufferSize_ < size_) {
-        buffer_.reset();
-        bufferSize_ = 0;
-        // A kept buffer grows by powers of two, so a walk meets fresh memory (and its
-        // page faults) a few times, not at every file larger than all before it.
-        const uint64_t wanted =
-            size_ <= KeptBuffer ? std::max(std::bit_ceil(size_), MinBuffer) : size_;
-        try {
-            buffer_ = std::make_unique_for_overwrite<char[]>(wanted);
-        } catch (const std::bad_alloc&) {
-            return false;  // loads nothing, like an unreadable file; the job goes on
-        }
-        bufferSize_ = wanted;
-    }
+    if (!GrowBuffer(size_, 0)) return false;
     uint64_t done = 0;
     while (done < size_) {
         ssize_t got = ::pread(fd_, buffer_.get() + done, size_ - done, static_cast<off_t>(done));
@@ -76,6 +97,33 @@ bool TMappedView::ReadAll() {
     }
     data_ = buffer_.get();
     return true;
+}
+
+// A file that reports no size is read in order (some of them cannot be read at an
+// offset) into a buffer that doubles, until a read finds its end.
+TMappedView::TLoadStatus TMappedView::ReadToEnd() {
+    uint64_t done = 0;
+    for (;;) {
+        if (done == bufferSize_) {
+            if (done > unsizedLimit_) return TLoadStatus::TooLong;
+            // One byte past the limit tells a file that goes on from one that ends there.
+            const uint64_t wanted = std::min(std::max(2 * done, MinBuffer), unsizedLimit_ + 1);
+            if (!GrowBuffer(wanted, done)) return TLoadStatus::Failed;
+        }
+        const ssize_t got = ::read(fd_, buffer_.get() + done, bufferSize_ - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            readError_ = errno;  // also for a file that would make us wait
+            return TLoadStatus::Failed;
+        }
+        if (got == 0) break;
+        done += static_cast<uint64_t>(got);
+    }
+    if (done > unsizedLimit_) return TLoadStatus::TooLong;
+    if (done == 0) return TLoadStatus::Empty;
+    data_ = buffer_.get();
+    dataSize_ = done;
+    return TLoadStatus::Loaded;
 }
 
 bool TMappedView::MapAll() {
@@ -106,6 +154,7 @@ void TMappedView::Close() {
         bufferSize_ = 0;
     }
     data_ = nullptr;
+    dataSize_ = 0;
     size_ = 0;
     modifiedSeconds_ = 0;
     modifiedNanoseconds_ = 0;

@@ -1,7 +1,8 @@
 // Read-only access to a whole file's bytes for the engine's mapped texts: small
 // files are read into a buffer, larger ones are mapped into memory under a guard, so
 // a file that another program shortens meanwhile reads as zeros past its new end and
-// reports Shrank() instead of ending the program with SIGBUS.
+// reports Shrank() instead of ending the program with SIGBUS. A file that reports size
+// 0 is read until its end, up to a bound.
 // Thread safety: one object is used by one thread at a time; several objects may
 // view the same file at once.
 #pragma once
@@ -30,6 +31,16 @@ class TMappedView {
     // would need fresh memory, and faulting that in page by page costs more than the
     // mapping (whose faults map sixteen pages at a time) and than searching them.
     static constexpr uint64_t ReadLimit = 1u << 20;
+    // A file that reports no size (such as those under /proc) is read until its end,
+    // but not past this: some of them describe the whole address space.
+    static constexpr uint64_t UnsizedLimit = uint64_t{64} << 20;
+
+    enum class TLoadStatus {
+        Loaded,   // DataSize() bytes are readable at Data()
+        Empty,    // the file holds nothing
+        Failed,   // a failed read or mapping, or a file that shrank while being read
+        TooLong,  // a file that reports no size went on past UnsizedLimit
+    };
 
     TMappedView() = default;
     ~TMappedView() { Close(); }
@@ -56,11 +67,17 @@ class TMappedView {
     // kept after Close, so a file that failed to load can still be told apart.
     const TFileId& Id() const { return id_; }
 
-    // Makes all FileSize() bytes readable at Data() and closes the file handle;
-    // the view stays valid until Close. False when nothing could be loaded (an
-    // empty file, a failed mapping, a file that shrank while being read).
-    bool Load();
+    // Makes the file's bytes readable at Data() and closes the file handle; the view
+    // stays valid until Close. A file whose size is 0 is read until its end.
+    TLoadStatus Load();
+    // The system's error number of a failed read of a file that reports no size; 0 for
+    // any other failure.
+    int ReadError() const { return readError_; }
+    // Lowers the bound of UnsizedLimit for the loads from now on.
+    void LimitUnsized(uint64_t bytes) { unsizedLimit_ = bytes; }
     const char* Data() const { return data_; }
+    // The bytes at Data(): FileSize(), or what was read of a file that reports no size.
+    uint64_t DataSize() const { return dataSize_; }
     // Whether the file shrank while it was mapped: the bytes past its new end read as
     // zeros, so what was read of it must be dropped. Ask before Close.
     bool Shrank() const { return guard_.Shrank(); }
@@ -71,6 +88,8 @@ class TMappedView {
     void CloseHandle();
     bool ReadAll();
     bool MapAll();
+    TLoadStatus ReadToEnd();
+    bool GrowBuffer(uint64_t wanted, uint64_t kept);
 
     // A buffer up to this size is kept for the next file, so a walk over many files
     // does not allocate (and fault in) fresh memory for each of them. A larger one
@@ -85,7 +104,10 @@ class TMappedView {
     int64_t modifiedNanoseconds_ = 0;
     bool ownerWritable_ = false;
     int openError_ = 0;
+    int readError_ = 0;
+    uint64_t unsizedLimit_ = UnsizedLimit;
     const char* data_ = nullptr;
+    uint64_t dataSize_ = 0;
     std::unique_ptr<char[]> buffer_;  // holds small files
     uint64_t bufferSize_ = 0;
     void* mapping_ = nullptr;                 // holds large files

@@ -198,18 +198,27 @@ void TMapFile::Load() {
         case TMappedView::TOpenStatus::Opened:
             break;
     }
-    const uint64_t size = view_.FileSize();
-    if (size == 0) {
-        view_.Close();
-        throw EMapFileError("Mapping File:: zero map file size!");
-    }
-    if (!view_.Load()) {
-        view_.Close();
-        unreadable_ = LangText(TextFileNotRead);
-        throw EMapFileError("Mapping File:: failed to map view of file");
+    // A file that reports no size may still have contents (those under /proc do): it
+    // counts as empty only when reading it finds nothing.
+    switch (view_.Load()) {
+        case TMappedView::TLoadStatus::Loaded:
+            break;
+        case TMappedView::TLoadStatus::Empty:
+            view_.Close();
+            throw EMapFileError("Mapping File:: zero map file size!");
+        case TMappedView::TLoadStatus::Failed:
+            unreadable_ = view_.ReadError() != 0 ? FileErrorReason(view_.ReadError())
+                                                 : LangText(TextFileNotRead);
+            view_.Close();
+            throw EMapFileError("Mapping File:: failed to map view of file");
+        case TMappedView::TLoadStatus::TooLong:
+            view_.Close();
+            unreadable_ =
+                LangTextFmt(TextUnsizedTooLong, {int64_t{TMappedView::UnsizedLimit >> 20}});
+            throw EMapFileError("Mapping File:: a file without a size did not end");
     }
     data_ = view_.Data();
-    size_ = static_cast<int64_t>(size);
+    size_ = static_cast<int64_t>(view_.DataSize());
 }
 
 void TMapFile::BuildIndex() {

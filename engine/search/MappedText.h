@@ -107,9 +107,10 @@ class TLineCounter {
 // break follows or offset is at or past the end; an offset before the text counts as 0.
 int64_t LineEndAt(std::string_view text, int64_t offset);
 
-// A whole file, read-only. Open raises for a missing or empty file, a folder, and when the view
-// fails (a file larger than the address space); a file that exists but cannot be read
-// opens as empty.
+// A whole file, read-only. Open raises for a missing or empty file, a folder, a file
+// that reports no size and does not end within TMappedView::UnsizedLimit, and when the
+// view fails (a file larger than the address space); a file that exists but cannot be
+// read opens as empty.
 class TMapFile : public TMapBase {
   public:
     explicit TMapFile(bool buildIndex = true) : buildIndex_(buildIndex) {}

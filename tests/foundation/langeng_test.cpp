@@ -490,6 +490,7 @@ const RegisterRow Register[] = {
     {25534, "%s", "a log viewer program that could not be started (program)"},
     {25620, "%s%s", "replaced, but its backup is not in the backup list (backup, reason)"},
     {25621, "%s", "a file that is a folder now (path)"},
+    {25622, "%d", "reason: a file of no size that goes on past the limit (megabytes)"},
 };
 
 // The file as the language-file reader sees it, plus what only the raw bytes show.

@@ -1,5 +1,6 @@
 // The line index and its look-ups on strings, and viewing files from disk:
-// missing, empty and unreadable files, files past 4 GiB, reopening, closing.
+// missing, empty and unreadable files, files that report no size, files past 4 GiB,
+// reopening, closing.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "engine/search/MappedText.h"
 #include "foundation/TextIds.h"
 #include "platform/FileSystem.h"
+#include "tests/support/EnvironChild.h"
 #include "tests/support/TestSettings.h"
 
 #ifndef _WIN32
@@ -333,6 +335,60 @@ TEST_F(MapFileTest, RefusesMissingEmptyAndFolder) {
         EXPECT_EQ(map.Data(), nullptr) << name;
         EXPECT_EQ(map.Size(), 0) << name;
         EXPECT_EQ(map.LineCount(), 0) << name;
+    }
+}
+
+// Environment strings of a child, over several of the buffer's doublings: the second
+// holds the needle the search tests look for.
+std::vector<std::string> LongEnvironment() {
+    std::vector<std::string> environment{"KW_A=" + std::string(100'000, 'a'), "KW_NEEDLE=found"};
+    for (char c = 'b'; c <= 'f'; ++c)
+        environment.push_back("KW_" + std::string(1, c) + "=" + std::string(90'000, c));
+    return environment;
+}
+
+// Files under /proc report size 0 but have contents: they are read until their end,
+// never taken for empty files.
+TEST_F(MapFileTest, AFileThatReportsNoSizeIsReadToItsEnd) {
+    const test::TEnvironChild child(LongEnvironment());
+    ASSERT_TRUE(child.Started());
+    TMapFile status(false);
+    status.Open("/proc/self/status");
+    EXPECT_EQ(status.FileView().FileSize(), 0u);
+    EXPECT_TRUE(status.View().starts_with("Name:")) << status.View();
+    EXPECT_EQ(status.Unreadable(), std::nullopt);
+
+    TMapFile environment;
+    environment.Open(child.EnvironPath());
+    EXPECT_EQ(environment.FileView().FileSize(), 0u);
+    EXPECT_EQ(environment.View(), child.Environ());
+    EXPECT_EQ(environment.LineCount(), 1);
+}
+
+// Some files of no size never end (one describes the whole address space): a view reads
+// up to its bound and no further.
+TEST(MappedView, AFileOfNoSizeIsReadUpToItsBound) {
+    const test::TEnvironChild child(LongEnvironment());
+    ASSERT_TRUE(child.Started());
+    const uint64_t size = child.Environ().size();
+    const struct {
+        uint64_t Limit;
+        TMappedView::TLoadStatus Status;
+    } cases[] = {
+        {size, TMappedView::TLoadStatus::Loaded},
+        {size - 1, TMappedView::TLoadStatus::TooLong},
+        {1000, TMappedView::TLoadStatus::TooLong},
+    };
+    TMappedView view;  // one view for all, so each starts with the buffer the last one left
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Limit);
+        view.LimitUnsized(c.Limit);
+        ASSERT_EQ(view.Open(child.EnvironPath()), TMappedView::TOpenStatus::Opened);
+        EXPECT_EQ(view.Load(), c.Status);
+        if (c.Status == TMappedView::TLoadStatus::Loaded) {
+            EXPECT_EQ(std::string(view.Data(), view.DataSize()), child.Environ());
+        }
+        view.Close();
     }
 }
 

@@ -1,7 +1,7 @@
 // The search worker, through whole jobs: match records with lines and groups,
-// expressions (empty matches, the first zero byte), files that cannot be searched,
-// the progress line and its throttling, archive members through the extraction
-// hook, and the replace worker started for each found file of a kind 1 job.
+// expressions (empty matches, the first zero byte), files that cannot be searched or
+// report no size, the progress line and its throttling, archive members through the
+// extraction hook, and the replace worker started for each found file of a kind 1 job.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,6 +20,7 @@
 #include "platform/MappedView.h"
 #include "platform/TempFiles.h"
 #include "tests/engine/JobHarness.h"
+#include "tests/support/EnvironChild.h"
 
 namespace kw::test {
 namespace {
@@ -230,6 +231,27 @@ TEST(SearchWorker, FilesThatCannotBeSearchedAreReportedWithTheirReason) {
     EXPECT_EQ(skipped[0].Path, job.Tree.File("vanishes"));
     EXPECT_EQ(skipped[0].Reason, FileErrorReason(ENOENT));
     EXPECT_EQ(job.Count(WM_FILE_SKIPPED), 1);
+}
+
+// Former bug: a file that reports size 0 but has contents (those under /proc do)
+// counted as searched without matches. It is searched to its end, the match past the
+// first read's worth of bytes included, with plain text and with an expression.
+TEST(SearchWorker, AFileThatReportsNoSizeIsSearchedToItsEnd) {
+    const std::string padding(100'000, 'a');
+    const TEnvironChild child({"KW_A=" + padding + "needle", "KW_B=" + padding});
+    ASSERT_TRUE(child.Started());
+    for (const uint32_t flags : {0u, uint32_t{ofRegExpr}}) {
+        SCOPED_TRACE(flags);
+        TJobHarness job;
+        job.Run(flags, child.Folder(), "environ", flags ? "ne+dle" : "needle");
+        EXPECT_EQ(job.Found(), std::set<std::string>{child.EnvironPath()});
+        EXPECT_EQ(job.Manager().FilesSearched(), 1);
+        EXPECT_TRUE(job.Manager().SkippedFiles().empty());
+        ASSERT_EQ(job.Manager().ResultCount(), 1);
+        ASSERT_EQ(job.Manager().MatchCountOf(0), 1);
+        EXPECT_EQ(job.Manager().GetResult(0)->GetMatch(0)->Offset,
+                  static_cast<int64_t>(5 + padding.size()));
+    }
 }
 
 // An expression too complex for one file's text: that file is reported with the
