@@ -134,6 +134,8 @@ void ParseLongOption(std::string_view arg, TCliArgs& parsed) {
         parsed.Flags |= ofBackup;
     } else if (arg == "--read-only") {
         parsed.Flags |= ofReplaceReadOnly;
+    } else if (arg == "--follow-links-out") {
+        parsed.Flags |= ofFollowLinksOut;
     } else if (arg == "--matches") {
         parsed.Matches = true;
     } else if (arg == "--sort") {
@@ -235,6 +237,9 @@ std::string CliUsage() {
            "                  (TEXT may hold escapes and, with -e, group references \\1..\\9)\n"
            "  --backup   keep the old contents of each replaced file in FILE.Bak\n"
            "  --read-only  replace in read-only files too (they stay read-only)\n"
+           "  --follow-links-out  replace through links to files that the search would\n"
+           "             not list itself (outside FOLDERS, in an excluded folder, or in a\n"
+           "             subfolder without -r); without it such a file gets status 9\n"
            "  -z KINDS   search inside archives of these kinds too: zip,rar,ace (a member\n"
            "             prints as ARCHIVE!/MEMBER, a second member of one name as\n"
            "             ARCHIVE!/MEMBER (2); archive errors go to standard error; a member\n"

@@ -4,7 +4,7 @@
 
 _kwcli() {
     local options="-c -w -e -r -z -j --jobs --matches --sort -0 --null --json --replace
-        --backup --read-only --password-file -h --help --version --"
+        --backup --read-only --follow-links-out --password-file -h --help --version --"
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
 

@@ -16,7 +16,7 @@ namespace kw {
 static_assert(std::endian::native == std::endian::little,
               "the options file is the in-memory record; a big-endian build must encode it");
 
-// Option flag word (TOptionsRecord::Flags). Bits 64, 256 and from 2048 up are kept as read.
+// Option flag word (TOptionsRecord::Flags). Bits 64, 256 and from 4096 up are kept as read.
 enum : uint32_t {
     ofCaseSensitive = 1,
     ofWholeWord = 2,
@@ -27,6 +27,9 @@ enum : uint32_t {
     ofReportArchiveErrors = 128,
     ofSearchArchives = 512,
     ofPromptReplace = 1024,
+    // A replace writes through a link whose target the job's walk would not list itself
+    // (outside the job's folders, in an excluded one, below one while ofSubFolders is off).
+    ofFollowLinksOut = 2048,
 };
 
 // Flags of a fresh record, and after the options file could not be read.

@@ -120,6 +120,7 @@ enum : int {
     TextChangedSinceSearch = 25070,
     TextWrittenMeanwhileKept = 25071,  // copy
     TextWrittenMeanwhileLost = 25072,  // reason
+    TextLinkLeadsOutside = 25073,      // the link's target
 
     // Archive members a job could not search.
     TextMemberNeedsPassword = 25090,
@@ -154,6 +155,7 @@ enum : int {
     TextSizeBoundRange = 25507,      // minimum, maximum
     TextChooseLogViewer = 25508,
     TextProgramFilter = 25509,
+    TextFollowLinksOut = 25540,
 
     // The small dialogs.
     TextPreviousTip = 25510,

@@ -156,6 +156,7 @@ void TFormAdv::Translate() {
         {CK_FileHidden, 159, 0},
         {CK_FileReadOnly, 160, 0},
         {CK_FileSysFile, 161, 0},
+        {CK_FollowLinksOut, TextFollowLinksOut, 0},
         {CB_Compressed, 133, 3501},
         {Group_Archive, 134, 0},
         {CB_ZIP, 135, 3511},
@@ -214,6 +215,7 @@ void TFormAdv::LoadOptionsCopy() {
     afterTime_ = TimeOf(copy_.DateAfter);
     CB_Compressed->setChecked(HasFlag(copy_.Flags, ofSearchArchives));
     CB_ZIPError->setChecked(HasFlag(copy_.Flags, ofReportArchiveErrors));
+    CK_FollowLinksOut->setChecked(HasFlag(copy_.Flags, ofFollowLinksOut));
     CB_ZIP->setChecked(HasArchiveKind(copy_.ArchiveKinds, 0));
     CB_RAR->setChecked(HasArchiveKind(copy_.ArchiveKinds, 1));
     CB_ACE->setChecked(HasArchiveKind(copy_.ArchiveKinds, 2));
@@ -344,6 +346,7 @@ bool TFormAdv::CheckFilters(TOptionsRecord& record) {
     }
     record.Flags = WithFlag(record.Flags, ofSearchArchives, CB_Compressed->isChecked());
     record.Flags = WithFlag(record.Flags, ofReportArchiveErrors, CB_ZIPError->isChecked());
+    record.Flags = WithFlag(record.Flags, ofFollowLinksOut, CK_FollowLinksOut->isChecked());
     uint32_t kinds = record.ArchiveKinds;
     kinds = WithArchiveKind(kinds, 0, CB_ZIP->isChecked());
     kinds = WithArchiveKind(kinds, 1, CB_RAR->isChecked());

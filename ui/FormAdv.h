@@ -70,6 +70,7 @@ class TFormAdv : public QDialog {
     QCheckBox* CK_FileHidden = nullptr;
     QCheckBox* CK_FileReadOnly = nullptr;
     QCheckBox* CK_FileSysFile = nullptr;
+    QCheckBox* CK_FollowLinksOut = nullptr;
     QCheckBox* CK_SizeLow = nullptr;
     TNumberEdit* EditLow = nullptr;
     QCheckBox* CK_SizeHigh = nullptr;

@@ -111,6 +111,7 @@ QWidget* TFormAdv::CreateExcludePage() {
     for (QCheckBox* box : {CK_FileArchive, CK_FileHidden, CK_FileReadOnly, CK_FileSysFile})
         files->addWidget(box);
 
+    CK_FollowLinksOut = Named(new QCheckBox(page), "CK_FollowLinksOut");
     CK_SizeLow = Named(new QCheckBox(page), "CK_SizeLow");
     EditLow = Named(new TNumberEdit(page, 0, MaxSizeBoundKb), "EditLow");
     CK_SizeHigh = Named(new QCheckBox(page), "CK_SizeHigh");
@@ -138,6 +139,7 @@ QWidget* TFormAdv::CreateExcludePage() {
     auto* column = new QVBoxLayout(page);
     column->addLayout(groups);
     column->addLayout(bounds);
+    column->addWidget(CK_FollowLinksOut);
     column->addStretch(1);
     return page;
 }

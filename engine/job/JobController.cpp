@@ -205,6 +205,7 @@ void TThreadManager::CommitJob(TPreparedJob& job) {
     excludeMasks_ = std::move(job.ExcludeMasks);
     excludeFolders_ = std::move(job.ExcludeFolders);
     filter_ = std::move(job.Filter);
+    walkScope_ = TWalkScope::Of(job.Folders, HasFlag(JobFlags, ofSubFolders));
     folderQueue_.assign(job.Folders.begin(), job.Folders.end());
     {
         std::lock_guard visits(visitLock_);

@@ -46,6 +46,7 @@
 #include "engine/job/JobRecords.h"
 #include "engine/job/SkipKind.h"
 #include "engine/job/StatusText.h"
+#include "engine/job/WalkScope.h"
 #include "engine/job/Worker.h"
 #include "engine/search/FileOutcomes.h"
 #include "engine/search/MappedText.h"
@@ -285,6 +286,8 @@ class TThreadManager {
     const std::vector<std::string>& IncludeMasks() const { return includeMasks_; }
     const std::vector<std::string>& ExcludeMasks() const { return excludeMasks_; }
     const std::vector<std::string>& ExcludeFolders() const { return excludeFolders_; }
+    // The folders the last search walked, resolved as the job started.
+    const TWalkScope& WalkScope() const { return walkScope_; }
     const std::string& PlainPattern() const { return plainPattern_; }
     int SubExprCount() const { return subExprCount_; }  // capture groups; 0 for plain text
     TRegExpr& Expr() { return expr_; }
@@ -391,6 +394,7 @@ class TThreadManager {
     std::vector<std::string> excludeMasks_;
     std::vector<std::string> excludeFolders_;
     TJobFilter filter_;
+    TWalkScope walkScope_;
     std::mutex visitLock_;  // the identities met by this job, one set per role
     std::array<std::unordered_set<TFileId, TFileIdHash>, 3> visited_;
     std::unordered_set<std::string> visitedPaths_;

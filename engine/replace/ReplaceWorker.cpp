@@ -180,6 +180,13 @@ void TThreadReplace::Execute() {
             PostStatus(index, *result);
             continue;
         }
+        // A link planted in the tree must not lead the replace to any file it reaches.
+        if (result->ArcIndex < 0 && !HasFlag(manager.RunFlags(), ofFollowLinksOut) &&
+            RefuseLinkTarget(*result, manager.WalkScope(), manager.Filter())) {
+            CommitStaged();
+            PostStatus(index, *result);
+            continue;
+        }
         template_ =
             dynamic_cast<const TMapSubExpr*>(manager.Templates().Items(manager.TemplateIndex()));
         templateText_ = template_ ? template_->Text() : std::string();

@@ -49,6 +49,30 @@ TEST_F(KwcliReplace, ReplacesEveryFoundFileAndPrintsItsStatus) {
     EXPECT_NE(log.find(tree_.File("c.txt") + " - replaced\r\n"), std::string::npos) << log;
 }
 
+// A link in the tree that leads out of it is left alone and named with its target, unless
+// --follow-links-out allows it; the link stays a link either way.
+TEST_F(KwcliReplace, ALinkLeadingOutOfTheFoldersIsWrittenOnlyWithFollowLinksOut) {
+    tree_.Write("tree/own.txt", "x\n");
+    tree_.Write("etc/victim.txt", "safe x\n");
+    std::filesystem::create_symlink(tree_.File("etc/victim.txt"), tree_.File("tree/planted.txt"));
+    const std::string tree = Root() + "tree";
+    const TKwcliRun kept = RunKwcli({"--sort", "-r", "--replace", "Y", "x", tree});
+    EXPECT_EQ(kept.Status, 2) << kept.Err;
+    EXPECT_EQ(kept.Out, tree + "/own.txt\t1\t1\n" + tree + "/planted.txt\t1\t9\n");
+    EXPECT_NE(kept.Err.find(tree + "/planted.txt: " +
+                            LangTextFmt(TextLinkLeadsOutside, {tree_.File("etc/victim.txt")})),
+              std::string::npos)
+        << kept.Err;
+    EXPECT_EQ(tree_.Read("etc/victim.txt"), "safe x\n");
+
+    const TKwcliRun allowed =
+        RunKwcli({"--sort", "-r", "--follow-links-out", "--replace", "Y", "x", tree});
+    EXPECT_EQ(allowed.Status, 0) << allowed.Err;
+    EXPECT_EQ(allowed.Out, tree + "/planted.txt\t1\t1\n");
+    EXPECT_EQ(tree_.Read("etc/victim.txt"), "safe Y\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(tree_.File("tree/planted.txt")));
+}
+
 TEST_F(KwcliReplace, BackupsGroupsAndReadOnlyFiles) {
     tree_.Write("a.txt", "aabb\n");
     tree_.Write("ro.txt", "ab\n");

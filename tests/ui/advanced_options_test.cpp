@@ -88,6 +88,8 @@ class AdvancedOptionsTest : public QObject {
             dialog.CK_FolderSysFile->setChecked(true);
             dialog.CK_FileArchive->setChecked(true);
             dialog.CK_FileReadOnly->setChecked(true);
+            QVERIFY(!dialog.CK_FollowLinksOut->isChecked());  // off unless asked for
+            dialog.CK_FollowLinksOut->setChecked(true);
             dialog.CK_SizeLow->setChecked(true);
             SetText(dialog.EditLow, "1" + QString::fromStdString(DecimalSeparator()) + "5");
             dialog.CK_SizeHigh->setChecked(false);
@@ -118,6 +120,7 @@ class AdvancedOptionsTest : public QObject {
         QCOMPARE(uint32_t(Options.FileAttrExclude), 32u | 1u);
         QVERIFY(HasFlag(Options.Flags, ofSearchArchives));
         QVERIFY(HasFlag(Options.Flags, ofReportArchiveErrors));
+        QVERIFY(HasFlag(Options.Flags, ofFollowLinksOut));
         QCOMPARE(uint32_t(Options.ArchiveKinds), 6u);
 
         TFormAdv again(Options, nullptr);
@@ -133,6 +136,7 @@ class AdvancedOptionsTest : public QObject {
                 again.CK_FolderSysFile->isChecked());
         QVERIFY(again.CK_FileArchive->isChecked() && !again.CK_FileHidden->isChecked() &&
                 again.CK_FileReadOnly->isChecked() && !again.CK_FileSysFile->isChecked());
+        QVERIFY(again.CK_FollowLinksOut->isChecked());
         QVERIFY(again.CK_SizeLow->isChecked());
         QCOMPARE(again.EditLow->Value(), std::optional<double>(2));  // 1536 bytes, rounded up
         QVERIFY(!again.CK_SizeHigh->isChecked());

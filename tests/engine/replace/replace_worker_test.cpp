@@ -312,11 +312,59 @@ TEST(Replace, KeepsPermissionsAndWritesThroughLinks) {
     fs::permissions(job.Tree.File("real.txt"), fs::perms(0640));
     fs::create_directory(job.Tree.Path() / "links");
     fs::create_symlink(job.Tree.File("real.txt"), job.Tree.Path() / "links" / "link.txt");
-    job.Run(ofSubFolders, job.Tree.Folder() + "links", "*", "x");
+    // Only the link is listed; the file it leads to lies in the searched folder.
+    job.Run(ofSubFolders, job.Tree.Folder(), "link.txt", "x");
     job.Run(0, "", "", "", JobKind::ReplaceAll, "Y");
     EXPECT_EQ(job.Tree.Read("real.txt"), "Y\n");
     EXPECT_TRUE(fs::is_symlink(job.Tree.Path() / "links" / "link.txt"));
     EXPECT_EQ(fs::status(job.Tree.File("real.txt")).permissions(), fs::perms(0640));
+}
+
+// A link planted in the tree that leads to a file the search would not list itself is
+// not written through unless the job allows it; the file is named with the target.
+TEST(Replace, ALinkLeadingOutsideTheSearchedFoldersIsLeftAloneUnlessAllowed) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* Name;
+        JobKind Kind;
+        uint32_t Flags;
+    } jobs[] = {
+        {"replacing search", JobKind::NewReplace, 0},
+        {"replace after a search", JobKind::ReplaceAll, 0},
+        {"with backups", JobKind::ReplaceAll, ofBackup},
+        {"asking", JobKind::ReplaceAll, Ask},
+    };
+    for (const auto& j : jobs) {
+        for (const bool allowed : {false, true}) {
+            SCOPED_TRACE(std::string(j.Name) + (allowed ? ", allowed" : ", by default"));
+            ReplaceJob job({raYesToAllFiles});
+            job.Tree.Write("tree/own.txt", "x\n");
+            job.Tree.Write("etc/victim.txt", "safe x\n");
+            fs::create_symlink(job.Tree.File("etc/victim.txt"), job.Tree.File("tree/planted.txt"));
+            const uint32_t flags = ofSubFolders | j.Flags | (allowed ? ofFollowLinksOut : 0u);
+            const std::string tree = job.Tree.Folder() + "tree";
+            if (j.Kind == JobKind::NewReplace) {
+                job.Run(flags, tree, "*.txt", "x", JobKind::NewReplace, "Y");
+            } else {
+                job.Run(flags, tree, "*.txt", "x");
+                job.Run(flags, "", "", "", JobKind::ReplaceAll, "Y");
+            }
+            EXPECT_EQ(job.Tree.Read("tree/own.txt"), "Y\n");
+            EXPECT_TRUE(fs::is_symlink(job.Tree.File("tree/planted.txt")));
+            const TMatchList& planted = job.Result("planted.txt");
+            if (allowed) {
+                EXPECT_EQ(job.Tree.Read("etc/victim.txt"), "safe Y\n");
+                EXPECT_EQ(planted.Status, rsReplaced);
+            } else {
+                EXPECT_EQ(job.Tree.Read("etc/victim.txt"), "safe x\n");
+                EXPECT_EQ(planted.Status, rsReplaceError);
+                EXPECT_EQ(planted.ErrorText,
+                          LangTextFmt(TextLinkLeadsOutside, {job.Tree.File("etc/victim.txt")}));
+                EXPECT_FALSE(fs::exists(job.Tree.File("tree/planted.txt.Bak")));
+                EXPECT_FALSE(fs::exists(job.Tree.File("etc/victim.txt.Bak")));
+            }
+        }
+    }
 }
 
 // Keeps files of this process below `bytes` while it lives: writes beyond fail with
