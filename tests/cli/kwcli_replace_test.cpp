@@ -94,21 +94,34 @@ TEST_F(KwcliReplace, BackupsGroupsAndReadOnlyFiles) {
 // The file is replaced and its backup kept, but Delete Backups will never find it: a
 // warning and a failure, not a silent success.
 TEST_F(KwcliReplace, BackupListThatCannotBeWrittenIsAFailureWithItsReason) {
-    tree_.Write("a.txt", "x\n");
     const TPrivateKwcli kwcli;
     std::filesystem::create_directory(kwcli.File("Backup.lst"));
-    const TKwcliRun run =
-        RunKwcli({"--backup", "--replace", "Y", "x", Root(), "a.txt"}, "", kwcli.Program());
-    EXPECT_EQ(run.Status, 2);
-    EXPECT_EQ(run.Out, tree_.File("a.txt") + "\t1\t1\n");
-    EXPECT_EQ(tree_.Read("a.txt"), "Y\n");
-    EXPECT_EQ(tree_.Read("a.txt.Bak"), "x\n");
     const std::string warning = LangTextFmt(
         TextBackupNotListed,
         {tree_.File("a.txt.Bak"), FileErrorText("Cannot open", kwcli.File("Backup.lst"), EISDIR)});
-    EXPECT_NE(run.Err.find("kwcli: " + tree_.File("a.txt") + ": " + warning + "\n"),
-              std::string::npos)
-        << run.Err;
+    const struct {
+        std::vector<std::string> Format;
+        std::string Line;  // how the file's line starts
+    } formats[] = {
+        {{}, tree_.File("a.txt") + "\t1\t1\n"},
+        {{"--json"},
+         "{\"type\":\"file\",\"path\":\"" + tree_.File("a.txt") +
+             "\",\"hits\":1,\"status\":1,\"error\":\"" + warning.substr(0, 20)},
+    };
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.Line);
+        tree_.Write("a.txt", "x\n");
+        std::vector<std::string> args = format.Format;
+        args.insert(args.end(), {"--backup", "--replace", "Y", "x", Root(), "a.txt"});
+        const TKwcliRun run = RunKwcli(args, "", kwcli.Program());
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_TRUE(run.Out.starts_with(format.Line)) << run.Out;
+        EXPECT_EQ(tree_.Read("a.txt"), "Y\n");
+        EXPECT_EQ(tree_.Read("a.txt.Bak"), "x\n");
+        EXPECT_NE(run.Err.find("kwcli: " + tree_.File("a.txt") + ": " + warning + "\n"),
+                  std::string::npos)
+            << run.Err;
+    }
 }
 
 TEST_F(KwcliReplace, ReplacementEscapeErrorNamesItsPosition) {
