@@ -75,6 +75,15 @@ enum : int {
     TextStartReplaceAll = 288,
     TextStartReplaceSelect = 289,
 
+    // The buttons of message boxes (and of the replace prompt, which numbers them itself).
+    TextButtonYes = 400,
+    TextButtonNo = 401,
+    TextButtonOk = 402,
+    TextButtonCancel = 403,
+    TextButtonAbort = 404,
+    TextButtonRetry = 405,
+    TextButtonIgnore = 406,
+
     // File filter line (format: position, or mask and position for 436).
     TextNoIncludeMask = 430,
     TextMaskTrailingBackslash = 431,

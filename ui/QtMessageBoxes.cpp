@@ -3,8 +3,11 @@
 #include "ui/QtMessageBoxes.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <utility>
 #include <vector>
+
+#include "foundation/TextIds.h"
 
 namespace kw {
 
@@ -47,6 +50,26 @@ std::vector<std::pair<QMessageBox::StandardButton, int>> ButtonsOf(unsigned flag
     }
 }
 
+// The language's wording of a button; Qt's own words are English only.
+int ButtonTextOf(QMessageBox::StandardButton button) {
+    switch (button) {
+        case QMessageBox::Yes:
+            return TextButtonYes;
+        case QMessageBox::No:
+            return TextButtonNo;
+        case QMessageBox::Cancel:
+            return TextButtonCancel;
+        case QMessageBox::Abort:
+            return TextButtonAbort;
+        case QMessageBox::Retry:
+            return TextButtonRetry;
+        case QMessageBox::Ignore:
+            return TextButtonIgnore;
+        default:
+            return TextButtonOk;
+    }
+}
+
 }  // namespace
 
 int TQtMessageBoxes::Show(const std::string& text, const std::string& title, unsigned flags) {
@@ -54,7 +77,12 @@ int TQtMessageBoxes::Show(const std::string& text, const std::string& title, uns
                     QMessageBox::NoButton, parent_);
     box.setWindowModality(Qt::ApplicationModal);
     const auto buttons = ButtonsOf(flags);
-    for (const auto& [button, answer] : buttons) box.addButton(button);
+    for (const auto& [button, answer] : buttons) {
+        QPushButton* shown = box.addButton(button);
+        // A missing text keeps Qt's word rather than leave the button blank.
+        const std::string text = LangText(ButtonTextOf(button));
+        if (!text.empty()) shown->setText(QString::fromStdString(text));
+    }
     const size_t defaultIndex = (flags & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
     box.setDefaultButton(buttons[defaultIndex].first);
     // Closing the box with Escape or its title bar answers like its "no" button.

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -37,6 +38,7 @@
 #include "ui/FormList.h"
 #include "ui/FormTips.h"
 #include "ui/MainWindow.h"
+#include "ui/QtMessageBoxes.h"
 #include "ui/SplashForm.h"
 #include "viewer/FormView.h"
 
@@ -186,6 +188,42 @@ class LanguageSwitchTest : public QObject {
         QVERIFY2(left.isEmpty(), qPrintable(left.join("\n")));
         QCOMPARE(advanced.windowTitle(), QString("Erweiterte Optionen"));
         QCOMPARE(form.InputLabel(0)->text(), QString("&Suchtext:"));
+    }
+
+    // The buttons of a message box are the language's words, not Qt's English ones, for
+    // every group of buttons the program asks for.
+    void MessageBoxButtonsAreWordedInTheLanguage() {
+        GermanProgramFolder program;
+        ScriptedBoxes scripted;
+        TMainForm form;
+        SwitchLanguage(form, "langdeu.ini");
+        TQtMessageBoxes boxes(&form);
+        const struct {
+            unsigned Flags;
+            QStringList Wanted;
+        } cases[] = {
+            {MB_OK, {"OK"}},
+            {MB_OKCANCEL, {"OK", "Abbrechen"}},
+            {MB_YESNO, {"&Ja", "&Nein"}},
+            {MB_YESNOCANCEL, {"&Ja", "&Nein", "Abbrechen"}},
+            {MB_RETRYCANCEL, {"&Wiederholen", "Abbrechen"}},
+            {MB_ABORTRETRYIGNORE, {"A&bbrechen", "&Wiederholen", "&Ignorieren"}},
+        };
+        for (const auto& test : cases) {
+            QStringList shown;
+            bool ran = false;
+            WhenModal<QMessageBox>(
+                [&shown](QMessageBox& box) {
+                    for (const QAbstractButton* button : box.buttons()) shown << button->text();
+                },
+                &ran);
+            boxes.Show("Text", "Titel", test.Flags | MB_ICONQUESTION);
+            QVERIFY(ran);
+            QStringList wanted = test.Wanted;
+            shown.sort();
+            wanted.sort();
+            QCOMPARE(shown, wanted);
+        }
     }
 
     // The viewer is modal: the language changes under it the way the main window passes
