@@ -17,6 +17,30 @@ QLabel* NewPanel(QWidget* parent) {
 
 }  // namespace
 
+void TElidedPanel::SetWholeText(const QString& text) {
+    setText(text);
+    UpdateToolTip();
+}
+
+QString TElidedPanel::ShownText() const {
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void TElidedPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, ShownText());
+}
+
+void TElidedPanel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    UpdateToolTip();
+}
+
+void TElidedPanel::UpdateToolTip() {
+    setToolTip(ShownText() == text() ? QString() : text());
+}
+
 TBusyIndicator::TBusyIndicator(const QImage& picture, QWidget* parent)
     : QWidget(parent), picture_(picture) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -50,7 +74,8 @@ void TBusyIndicator::paintEvent(QPaintEvent*) {
 
 TStatusPanels::TStatusPanels(const QImage& statusPicture, QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(false);
-    progress_ = NewPanel(this);
+    progress_ = new TElidedPanel(this);
+    progress_->setTextFormat(Qt::PlainText);
     progress_->setMinimumWidth(0);
     progress_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     searchLength_ = NewPanel(this);
@@ -69,7 +94,7 @@ TStatusPanels::TStatusPanels(const QImage& statusPicture, QWidget* parent) : QSt
 void TStatusPanels::SetPanelText(int panel, const QString& text) {
     switch (panel) {
         case 0:
-            progress_->setText(text);
+            progress_->SetWholeText(text);
             break;
         case 1:
             searchLength_->setText(text);

@@ -5,10 +5,9 @@
 #pragma once
 
 #include <QImage>
+#include <QLabel>
 #include <QStatusBar>
 #include <QWidget>
-
-class QLabel;
 
 namespace kw {
 
@@ -32,6 +31,23 @@ class TBusyIndicator : public QWidget {
     bool busy_ = false;
 };
 
+// Panel 0: a line longer than the panel ends in an ellipsis, and its whole text is the
+// panel's tooltip, instead of being cut off under the panels beside it.
+class TElidedPanel : public QLabel {
+  public:
+    explicit TElidedPanel(QWidget* parent) : QLabel(parent) {}
+    void SetWholeText(const QString& text);
+    // What the panel shows at its present width.
+    QString ShownText() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void UpdateToolTip();
+};
+
 class TStatusPanels : public QStatusBar {
     Q_OBJECT
   public:
@@ -44,11 +60,12 @@ class TStatusPanels : public QStatusBar {
     QString PanelText(int panel) const;
     void SetBusy(bool busy);
     TBusyIndicator* Indicator() const { return indicator_; }
+    const TElidedPanel* ProgressPanel() const { return progress_; }
 
   private:
     void FitPanel(QLabel* panel);
 
-    QLabel* progress_ = nullptr;
+    TElidedPanel* progress_ = nullptr;
     QLabel* searchLength_ = nullptr;
     QLabel* replaceLength_ = nullptr;
     TBusyIndicator* indicator_ = nullptr;

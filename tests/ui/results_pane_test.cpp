@@ -388,6 +388,24 @@ void ResultsPaneTest::StatusBarPanels() {
     QVERIFY(searchPanel->width() >= 50);
     QVERIFY(searchPanel->width() >=
             searchPanel->fontMetrics().horizontalAdvance(searchPanel->text()));
+
+    // A progress line wider than its panel (a long translation, a large font) ends in an
+    // ellipsis and can be read whole in the panel's tooltip; one that fits has none.
+    const QString longLine = QString("7 Treffer in 5 Dateien; 6 Dateien durchsucht; ").repeated(4);
+    const QString shortLine = "3 files";
+    const QLabel* progressPanel = nullptr;
+    for (const QString& line : {longLine, shortLine}) {
+        bar->SetPanelText(0, line);
+        QCoreApplication::processEvents();
+        for (const QLabel* label : bar->findChildren<QLabel*>()) {
+            if (label->text() == line) progressPanel = label;
+        }
+        QVERIFY(progressPanel != nullptr);
+        QCOMPARE(progressPanel->toolTip(), line == longLine ? longLine : QString());
+    }
+    bar->SetPanelText(0, longLine);
+    QVERIFY(bar->ProgressPanel()->ShownText().endsWith(QChar(0x2026)));
+    QCOMPARE(bar->ProgressPanel()->toolTip(), longLine);
     layout->removeWidget(job.Pane->StatusBar());
     job.Pane->StatusBar()->setParent(nullptr);
 }
