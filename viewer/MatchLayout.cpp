@@ -25,11 +25,11 @@ TLineBytes LineBytes(const TMapBase& text, int64_t line) {
     return bytes;
 }
 
-// The view counts columns in UTF-16 units of the decoded line; a match may reach into
-// the line break, which has no column.
-int ColumnOf(const TLineBytes& line, int64_t byteInLine) {
-    const int64_t bytes = std::clamp<int64_t>(byteInLine, 0, line.Length);
-    return static_cast<int>(Utf16Length(line.Data, bytes));
+// Whether byte `at` of the line begins a character (or is the line's end), so counting
+// from there gives the same units as counting the line from its start.
+bool StartsCharacter(const TLineBytes& line, int64_t at) {
+    return at <= 0 || at >= line.Length ||
+           (static_cast<unsigned char>(line.Data[at]) & 0xC0) != 0x80;
 }
 
 class TLayout {
@@ -55,6 +55,24 @@ class TLayout {
     }
 
   private:
+    // The view counts columns in UTF-16 units of the decoded line; a match may reach into
+    // the line break, which has no column. Along one line the count goes on from the
+    // place before, so a long line of many matches is decoded once, not once per match.
+    int ColumnOf(const TLineBytes& line, int64_t j, int64_t byteInLine) {
+        const int64_t bytes = std::clamp<int64_t>(byteInLine, 0, line.Length);
+        int64_t from = 0;
+        int64_t units = 0;
+        if (j == countLine_ && bytes >= countByte_ && StartsCharacter(line, countByte_)) {
+            from = countByte_;
+            units = countUnits_;
+        }
+        units += Utf16Length(line.Data + from, bytes - from);
+        countLine_ = j;
+        countByte_ = bytes;
+        countUnits_ = units;
+        return static_cast<int>(units);
+    }
+
     void AddLine(int64_t line) {
         const TLineBytes bytes = LineBytes(text_, line);
         view_.Lines().Add(DecodeUtf8(bytes.Data, bytes.Length));
@@ -85,15 +103,9 @@ class TLayout {
     void AddFragment(const TMatchPlace& place, int64_t j) {
         const TLineBytes line = LineBytes(text_, j);
         int column = 0;
-        int endColumn = 0;
-        if (j == place.FirstLine) {
-            column = ColumnOf(line, place.Start - line.Start);
-            endColumn = j == place.LastLine ? ColumnOf(line, place.End - line.Start)
-                                            : ColumnOf(line, line.Length);
-        } else {
-            endColumn = j == place.LastLine ? ColumnOf(line, place.End - line.Start)
-                                            : ColumnOf(line, line.Length);
-        }
+        if (j == place.FirstLine) column = ColumnOf(line, j, place.Start - line.Start);
+        const int endColumn = j == place.LastLine ? ColumnOf(line, j, place.End - line.Start)
+                                                  : ColumnOf(line, j, line.Length);
         view_.AddFragment(static_cast<int>(j), column, std::max(0, endColumn - column),
                           j != prevItemLine_, j == place.FirstLine,
                           mode_.BackupShown || place.Replaced);
@@ -105,6 +117,9 @@ class TLayout {
     const TLayoutMode& mode_;
     int64_t lastShown_ = -1;
     int64_t prevItemLine_ = -1;
+    int64_t countLine_ = -1;  // where the last column count ended
+    int64_t countByte_ = 0;
+    int64_t countUnits_ = 0;
 };
 
 }  // namespace

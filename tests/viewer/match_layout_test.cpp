@@ -9,6 +9,7 @@
 
 #include "engine/search/MappedText.h"
 #include "engine/search/MatchList.h"
+#include "textview/Utf8Text.h"
 #include "textview/ZqCustomEdit.h"
 #include "viewer/MatchLayout.h"
 
@@ -187,6 +188,48 @@ class MatchLayoutTest : public QObject {
         LayOutMatches(view, text, *OneMatch(text, 6, 6), {});
         QCOMPARE(view.Fragments()[0].StartCol, 6);
         QCOMPARE(view.Fragments()[0].EndCol, 12);
+    }
+
+    // Many matches on one line: each fragment's columns are those a count from the
+    // line's start gives, also where a match begins inside a character or next to bytes
+    // that are no UTF-8, and where matches overlap.
+    void ColumnsOfManyMatchesOnOneLine_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("needle");
+        QTest::newRow("plain") << QByteArray("ab ab ab ab") << QByteArray("ab");
+        QTest::newRow("two-byte characters")
+            << QByteArray("\xC3\xA9x \xC3\xA9x \xC3\xA9\xC3\xA9x") << QByteArray("x");
+        QTest::newRow("four-byte characters")
+            << QByteArray("\xF0\x9F\x98\x80y\xF0\x9F\x98\x80y") << QByteArray("y");
+        QTest::newRow("inside a character")
+            << QByteArray("\xC3\xA9\xC3\xA9 \xC3\xA9") << QByteArray("\xA9");
+        QTest::newRow("bytes that are no UTF-8")
+            << QByteArray("\xFFz\xC3z\xE2\x82z\x80z") << QByteArray("z");
+        QTest::newRow("overlapping") << QByteArray("\xC3\xA9" "aaaa") << QByteArray("aa");
+    }
+
+    void ColumnsOfManyMatchesOnOneLine() {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, needle);
+        TMapString text;
+        text.SetText(line.toStdString() + "\n");
+        auto matches = std::make_unique<TMatchList>();
+        std::vector<std::pair<int, int>> wanted;
+        for (qsizetype at = line.indexOf(needle); at >= 0; at = line.indexOf(needle, at + 1)) {
+            matches->AddMatch(MakeMatchRec(text, at, needle.size()));
+            wanted.emplace_back(int(Utf16Length(line.constData(), at)),
+                                int(Utf16Length(line.constData(), at + needle.size())));
+        }
+        QVERIFY(wanted.size() > 1);
+        TZqCustomEdit view;
+        view.ResetContent();
+        LayOutMatches(view, text, *matches, {});
+        QCOMPARE(view.Fragments().Count(), int(wanted.size()));
+        for (int i = 0; i < view.Fragments().Count(); ++i) {
+            const TColorItem& fragment = view.Fragments()[i];
+            QCOMPARE(fragment.StartCol - 1, wanted[i].first);
+            QCOMPARE(fragment.EndCol - 1, wanted[i].second);
+        }
     }
 
     // The replaced text "ab" -> "xyz" twice: the second match moves one byte right, and
