@@ -3,6 +3,7 @@
 #include "platform/FileInternals.h"
 
 #include <limits.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,49 @@ std::string ErrorText(int error) {
 
 void ThrowFileError(const std::string& action, const std::string& path, int error) {
     throw EFileError(FileErrorText(action, path, error), path, ErrorText(error), error);
+}
+
+namespace {
+
+struct timespec TimeOf(const struct statx_timestamp& time) {
+    return {static_cast<time_t>(time.tv_sec), static_cast<long>(time.tv_nsec)};
+}
+
+// The fields stat fills, as it fills them: the device as makedev encodes it, which is
+// the encoding stat gives, so an identity read either way is the same.
+void StatOf(const struct statx& sx, struct stat& st) {
+    st = {};
+    st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st.st_ino = static_cast<ino_t>(sx.stx_ino);
+    st.st_mode = static_cast<mode_t>(sx.stx_mode);
+    st.st_nlink = static_cast<nlink_t>(sx.stx_nlink);
+    st.st_uid = sx.stx_uid;
+    st.st_gid = sx.stx_gid;
+    st.st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
+    st.st_size = static_cast<off_t>(sx.stx_size);
+    st.st_blksize = static_cast<blksize_t>(sx.stx_blksize);
+    st.st_blocks = static_cast<blkcnt_t>(sx.stx_blocks);
+    st.st_atim = TimeOf(sx.stx_atime);
+    st.st_mtim = TimeOf(sx.stx_mtime);
+    st.st_ctim = TimeOf(sx.stx_ctime);
+}
+
+}  // namespace
+
+int StatWithBirth(int dirFd, const char* path, int flags, TStatBirth& out) {
+    struct statx sx {};
+    out.Born = 0;
+    if (::statx(dirFd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
+        StatOf(sx, out.St);
+        if ((sx.stx_mask & STATX_BTIME) != 0 && sx.stx_btime.tv_sec >= 0) {
+            out.Born = static_cast<uint64_t>(sx.stx_btime.tv_sec) * 1000000000u +
+                       static_cast<uint64_t>(sx.stx_btime.tv_nsec);
+        }
+        return 0;
+    }
+    // A kernel or sandbox without statx: the facts without a birth time.
+    if (errno != ENOSYS && errno != EPERM) return errno;
+    return ::fstatat(dirFd, path, &out.St, flags) == 0 ? 0 : errno;
 }
 
 TFd::~TFd() {

@@ -24,6 +24,16 @@ inline TFileId FileIdOf(const struct stat& st) {
     return TFileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+// What stat tells of a file, with its birth time (0 where the file system keeps none),
+// from one call: statx where the system has it, else stat.
+struct TStatBirth {
+    struct stat St {};
+    uint64_t Born = 0;
+};
+// Of `path` relative to `dirFd` (with AT_EMPTY_PATH and "", of the open file `dirFd`);
+// returns 0 or the error number.
+int StatWithBirth(int dirFd, const char* path, int flags, TStatBirth& out);
+
 [[noreturn]] void ThrowFileError(const std::string& action, const std::string& path, int error);
 
 // Owns a file descriptor; closing an already closed one is a no-op.

@@ -155,6 +155,12 @@ std::optional<TFileId> GetFileId(const std::string& path) {
     return detail::FileIdOf(st);
 }
 
+std::optional<TFileVisitId> GetFileVisitId(const std::string& path) {
+    detail::TStatBirth facts;
+    if (detail::StatWithBirth(AT_FDCWD, path.c_str(), 0, facts) != 0) return std::nullopt;
+    return TFileVisitId{detail::FileIdOf(facts.St), facts.Born};
+}
+
 std::string FileErrorReason(int error) {
     return detail::ErrorText(error);
 }

@@ -66,6 +66,22 @@ struct TFileIdHash {
 // The identity of what `path` refers to (links followed); nullopt when it cannot be read.
 std::optional<TFileId> GetFileId(const std::string& path);
 
+// An identity with the birth time of the file that holds it (nanoseconds since 1970, 0
+// where the file system keeps none). Once a file is gone, the file system gives its
+// inode number to a new one, so while another program rewrites a tree, one identity
+// can stand for two files in turn: their birth times tell them apart, where a link or a
+// second name of one file shows the same. Only what a job keeps of the files it met
+// compares it; a stamp keeps to the identity, which every reader fills alike.
+struct TFileVisitId {
+    TFileId Id;
+    uint64_t Born = 0;
+    friend bool operator==(const TFileVisitId&, const TFileVisitId&) = default;
+};
+
+// The identity and birth time of what `path` refers to (links followed), taken in one
+// call; nullopt when it cannot be read.
+std::optional<TFileVisitId> GetFileVisitId(const std::string& path);
+
 // A file as a reader saw it: identity, size and modification time. A writer compares
 // them again just before it puts new contents in place, so that bytes added or changed
 // meanwhile are never overwritten with contents built from the old ones.

@@ -1,4 +1,4 @@
-// POSIX side of TMappedView: open, fstat, read or mmap, munmap.
+// POSIX side of TMappedView: open, statx, read or mmap, munmap.
 
 #include "platform/MappedView.h"
 
@@ -20,10 +20,11 @@ namespace kw {
 TMappedView::TOpenStatus TMappedView::Open(const std::string& path) {
     Close();
     id_ = TFileId{};
+    born_ = 0;
     openError_ = 0;
     readError_ = 0;
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    // The usual case costs one open and one fstat; only a failure asks stat why.
+    // The usual case costs one open and one statx; only a failure asks stat why.
     constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     int fd = folders_ ? folders_->OpenFile(path, flags) : ::open(path.c_str(), flags);
     struct stat info {};
@@ -33,12 +34,15 @@ TMappedView::TOpenStatus TMappedView::Open(const std::string& path) {
         if (!exists) return TOpenStatus::Missing;
         return S_ISDIR(info.st_mode) ? TOpenStatus::Folder : TOpenStatus::NotOpened;
     }
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    detail::TStatBirth facts;
+    if (detail::StatWithBirth(fd, "", AT_EMPTY_PATH, facts) != 0 || !S_ISREG(facts.St.st_mode)) {
         ::close(fd);
-        return S_ISDIR(info.st_mode) ? TOpenStatus::Folder : TOpenStatus::NotOpened;
+        return S_ISDIR(facts.St.st_mode) ? TOpenStatus::Folder : TOpenStatus::NotOpened;
     }
+    info = facts.St;
     fd_ = fd;
     id_ = detail::FileIdOf(info);
+    born_ = facts.Born;
     size_ = static_cast<uint64_t>(info.st_size);
     modifiedSeconds_ = static_cast<int64_t>(info.st_mtim.tv_sec);
     modifiedNanoseconds_ = static_cast<int64_t>(info.st_mtim.tv_nsec);

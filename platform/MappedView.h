@@ -66,6 +66,8 @@ class TMappedView {
     // The identity of the file the last Open opened (empty when it opened none); it is
     // kept after Close, so a file that failed to load can still be told apart.
     const TFileId& Id() const { return id_; }
+    // The birth time that goes with Id (see TFileVisitId), taken by the same call.
+    TFileVisitId VisitId() const { return {id_, born_}; }
 
     // Makes the file's bytes readable at Data() and closes the file handle; the view
     // stays valid until Close. A file whose size is 0 is read until its end.
@@ -99,6 +101,7 @@ class TMappedView {
 
     int fd_ = -1;
     TFileId id_;
+    uint64_t born_ = 0;
     uint64_t size_ = 0;
     int64_t modifiedSeconds_ = 0;
     int64_t modifiedNanoseconds_ = 0;

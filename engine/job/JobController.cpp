@@ -390,13 +390,18 @@ bool TThreadManager::IsListedArchive(const std::string& path) const {
 }
 
 bool TThreadManager::FirstVisit(TVisit role, const std::string& path) {
-    const std::optional<TFileId> id = GetFileId(path);
+    const std::optional<TFileVisitId> id = GetFileVisitId(path);
     return !id || FirstVisit(role, *id);
 }
 
-bool TThreadManager::FirstVisit(TVisit role, const TFileId& id) {
+bool TThreadManager::FirstVisit(TVisit role, const TFileVisitId& id) {
     std::lock_guard lock(visitLock_);
-    return visited_[static_cast<size_t>(role)].insert(id).second;
+    const auto [met, first] = visited_[static_cast<size_t>(role)].try_emplace(id.Id, id.Born);
+    if (first) return true;
+    if (met->second == id.Born || met->second == 0 || id.Born == 0) return false;
+    // The file met before is gone; what holds its number now is met for the first time.
+    met->second = id.Born;
+    return true;
 }
 
 bool TThreadManager::FirstVisitOfPath(const std::string& path) {
@@ -504,7 +509,7 @@ void TThreadManager::HandOverInOrder(std::vector<TFileOutcome>& outcomes) {
 // job has replaced already has a new identity; through a link or a repeated folder it is
 // still the same resolved path.
 bool TThreadManager::IsFirstMeeting(const TFileOutcome& outcome) {
-    const bool firstById = outcome.Id == TFileId{} || FirstVisit(TVisit::File, outcome.Id);
+    const bool firstById = outcome.Id.Id == TFileId{} || FirstVisit(TVisit::File, outcome.Id);
     if (JobKind != kw::JobKind::NewReplace) return firstById;
     const bool firstByPath = outcome.ResolvedPath.empty() || FirstVisitOfPath(outcome.ResolvedPath);
     return firstById && firstByPath;

@@ -37,6 +37,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -186,10 +187,13 @@ class TThreadManager {
     // that role, whatever link, repeated or nested folder led to it, so nothing is
     // walked, searched or replaced twice. A path that cannot be read counts as new: the
     // step that reads it reports why it cannot. The search worker asks with the
-    // identity of the file it opened, which costs no further look-up.
+    // identity of the file it opened, which costs no further look-up. An identity met
+    // before with another birth time is a new file that got a freed inode number while
+    // another program rewrote the tree: it counts as new. Where either birth time is
+    // unknown, the identity alone decides.
     enum class TVisit : uint8_t { Folder, File, Archive };
     bool FirstVisit(TVisit role, const std::string& path);
-    bool FirstVisit(TVisit role, const TFileId& id);
+    bool FirstVisit(TVisit role, const TFileVisitId& id);
     // Worker thread: whether no file of this job was met under the resolved path `path`
     // yet. A replace gives a file a new identity, so while a job replaces as it goes,
     // a second path to a file already replaced is known by where it leads.
@@ -396,7 +400,8 @@ class TThreadManager {
     TJobFilter filter_;
     TWalkScope walkScope_;
     std::mutex visitLock_;  // the identities met by this job, one set per role
-    std::array<std::unordered_set<TFileId, TFileIdHash>, 3> visited_;
+    // Per role, the identities met and the birth time of the file last met under each.
+    std::array<std::unordered_map<TFileId, uint64_t, TFileIdHash>, 3> visited_;
     std::unordered_set<std::string> visitedPaths_;
     mutable std::mutex optionsLock_;
     TFilterOptions filterOptions_;

@@ -22,10 +22,10 @@ namespace kw {
 struct TFileOutcome {
     uint64_t Sequence = 0;  // the file's place in the job's file queue
     bool IsMember = false;
-    // A plain file's identity as opened (empty when it could not be opened) and, in a
-    // job that replaces as it goes, its resolved path: whether the job met the file
-    // before is decided in queue order, when the outcome's turn comes.
-    TFileId Id;
+    // A plain file's identity and birth time as opened (empty when it could not be
+    // opened) and, in a job that replaces as it goes, its resolved path: whether the job
+    // met the file before is decided in queue order, when the outcome's turn comes.
+    TFileVisitId Id;
     std::string ResolvedPath;
     bool Searched = false;  // searched to its end: counts as searched
     // Whether and why it could not be searched, and that reason in the language's words

@@ -181,7 +181,7 @@ void TThreadMatch::SearchMapped(TFileOutcome& outcome) {
 // What tells this file from the same one reached by another path (a link, a repeated
 // folder); the controller compares it in queue order.
 void TThreadMatch::NoteIdentity(TFileOutcome& outcome) {
-    outcome.Id = Map.FileView().Id();
+    outcome.Id = Map.FileView().VisitId();
     if (Manager->JobKind != JobKind::NewReplace) return;
     // A file this job has replaced already has a new identity, but the same resolved path.
     outcome.ResolvedPath = resolved_.Of(CurrentName);

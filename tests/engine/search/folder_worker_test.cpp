@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/DateTime.h"
 #include "platform/FileSystem.h"
@@ -293,6 +295,77 @@ TEST(Filters, EachFileIsVisitedOnceWhateverPathLeadsToIt) {
         EXPECT_EQ(static_cast<int>(files.size()), c.found) << "a file found twice";
         EXPECT_EQ(job.Manager().FilesSearched(), c.found);
     }
+}
+
+// An inode number is given again once its file is gone: met again with another birth
+// time, it is a new file. One birth time met under a second name is the same file, and
+// an unknown birth time leaves the identity alone to decide, as before.
+TEST(Visits, AnIdentityMetAgainIsANewFileOnlyWithAnotherBirthTime) {
+    const TFileId id{7, 4242};
+    const struct {
+        const char* name;
+        uint64_t firstBorn, secondBorn;
+        bool secondIsNew;
+    } cases[] = {
+        {"the same file under another name", 1000, 1000, false},
+        {"a new file with a freed number", 1000, 2000, true},
+        {"no birth time the first time", 0, 2000, false},
+        {"no birth time the second time", 1000, 0, false},
+        {"no birth times at all", 0, 0, false},
+    };
+    using TVisit = TThreadManager::TVisit;
+    for (const auto& c : cases) {
+        for (const TVisit role : {TVisit::Folder, TVisit::File, TVisit::Archive}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", role " << static_cast<int>(role));
+            TJobHarness job;
+            TThreadManager& manager = job.Manager();
+            EXPECT_TRUE(manager.FirstVisit(role, TFileVisitId{id, c.firstBorn}));
+            EXPECT_EQ(manager.FirstVisit(role, TFileVisitId{id, c.secondBorn}), c.secondIsNew);
+            // Whatever the second one was, met again it is not new.
+            EXPECT_FALSE(manager.FirstVisit(role, TFileVisitId{id, c.secondBorn}));
+        }
+    }
+}
+
+// Another program rewrites the tree while it is searched: the first file searched is
+// deleted and a new one, which gets its inode number, is renamed over the other file
+// (as an editor saves). That file is still to be searched and must not be taken for
+// the deleted one. Skipped where the file system keeps no birth times or gives the
+// freed number to none of the next files made.
+TEST(Visits, AFileThatGetsAFreedInodeNumberDuringTheJobIsSearched) {
+    TJobHarness job;
+    job.Manager().SearchWorkers = 1;  // the second file is opened after the first is gone
+    job.Tree.Write("a.txt", "x");
+    job.Tree.Write("b.txt", "x");
+    if (GetFileVisitId(job.Tree.File("a.txt")).value().Born == 0) {
+        GTEST_SKIP() << "this file system keeps no birth times";
+    }
+    std::string first, second;
+    bool reused = false;
+    job.Manager().OnFileInView = [&](const std::string& path) {
+        if (!first.empty()) return;
+        first = path;
+        second = job.Tree.File(path == job.Tree.File("a.txt") ? "b.txt" : "a.txt");
+        const TFileId gone = GetFileId(path).value();
+        fs::remove(path);
+        std::vector<std::string> spares;
+        for (int i = 0; i < 64 && !reused; ++i) {
+            const std::string name = "new" + std::to_string(i) + ".tmp";
+            job.Tree.Write(name, "x");
+            if (GetFileId(job.Tree.File(name)) == gone) {
+                fs::rename(job.Tree.File(name), second);
+                reused = true;
+            } else {
+                spares.push_back(job.Tree.File(name));
+            }
+        }
+        for (const std::string& spare : spares) fs::remove(spare);
+    };
+    job.Run(0, job.Tree.Folder(), "*.txt", "x");
+    if (!reused) GTEST_SKIP() << "the file system gave the freed inode number to no new file";
+    EXPECT_EQ(job.Found(), (std::set<std::string>{first, second}));
+    EXPECT_EQ(job.Manager().FilesSearched(), 2);
+    EXPECT_EQ(job.Count(WM_FILE_SKIPPED), 0);
 }
 
 TEST(Filters, ArchivesGoToTheArchiveListWhenAsked) {

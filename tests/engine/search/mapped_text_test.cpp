@@ -183,6 +183,26 @@ TEST_F(MapFileTest, OpensAndIndexesAFile) {
     EXPECT_EQ(map.LineCount(), 0);
 }
 
+// The stamp a replace compares before it writes is read by path, the identity of an
+// opened file from its descriptor: they must agree, or every file would count as
+// changed. A second name and a link lead to the same identity and birth time.
+TEST_F(MapFileTest, AnOpenedFileHasTheIdentityItsPathGives) {
+    folder_.Write("a.txt", "text");
+    std::filesystem::create_hard_link(folder_.File("a.txt"), folder_.File("hard.txt"));
+    std::filesystem::create_symlink(folder_.File("a.txt"), folder_.File("link.txt"));
+    const TFileVisitId original = GetFileVisitId(folder_.File("a.txt")).value();
+    for (const char* name : {"a.txt", "hard.txt", "link.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder_.File(name);
+        TMapFile map;
+        map.Open(path);
+        EXPECT_EQ(map.FileView().Id(), GetFileId(path).value());
+        EXPECT_EQ(map.FileView().Id(), GetFileStamp(path).value().Id);
+        EXPECT_EQ(map.FileView().VisitId(), GetFileVisitId(path).value());
+        EXPECT_EQ(map.FileView().VisitId(), original);
+    }
+}
+
 TEST_F(MapFileTest, LargeFileIsMappedLikeASmallOne) {
     // Above the read limit the bytes come from a mapping; callers see the same.
     std::string text;
