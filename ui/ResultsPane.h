@@ -128,10 +128,11 @@ class TResultsPane : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // A found file waiting for its row.
     struct TFindFile {
-        int Index = -1;
-        uint32_t Status = 0;
-        std::string TempFile;
+        int Index = -1;        // in the controller's results
+        uint32_t Status = 0;   // a status word that arrived before the row existed; 0 none
+        std::string TempFile;  // extracted copy of an archive member, or empty
     };
 
     void BuildView();

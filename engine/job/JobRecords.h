@@ -1,6 +1,6 @@
 // The small records of a job: a queued file (TZipFileRec) and its queue-line form,
-// the job's archives (TArcRec in the owning TArcList), the archive file patterns,
-// and a found file waiting for its row (TFindFile).
+// the job's archives (TArcRec in the owning TArcList) and the archive file patterns.
+// A found file waiting for its row is the results pane's (TResultsPane::TFindFile).
 // Thread safety: none of these lock; the controller guards its queue with its queue lock
 // and its archive list with its archive lock.
 #pragma once
@@ -68,12 +68,6 @@ class TArcList {
 
   private:
     std::vector<std::unique_ptr<TArcRec>> records_;
-};
-
-struct TFindFile {
-    int32_t Index = 0;     // in the controller's result list
-    std::string TempFile;  // extracted copy of an archive member, or empty
-    int32_t Status = 0;    // a status word that arrived before the row existed; 0 none
 };
 
 }  // namespace kw
