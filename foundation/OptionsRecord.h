@@ -3,7 +3,7 @@
 // Thread safety: Options is read, written, loaded and saved on the main thread only.
 // Workers never read it: a job copies what they need when it starts (its flags, the
 // filter options), and later changes reach the enumeration workers as a copy taken
-// under a lock of the controller's own (TThreadManager::OptionsChanged).
+// under a lock of the controller's own (TThreadManager::RefreshFilterOptions).
 #pragma once
 
 #include <bit>

@@ -243,7 +243,7 @@ void TThreadManager::CommitJob(TPreparedJob& job) {
         if (unpacker_) unpacker_->Forget();
     }
     statusText_.Reset();
-    OptionsChanged();
+    RefreshFilterOptions();
 }
 
 bool TThreadManager::IsBusy() const {
@@ -263,7 +263,7 @@ std::string TThreadManager::ElapsedText() const {
     return DateTimeText(EndTime - StartTime);
 }
 
-void TThreadManager::OptionsChanged() {
+void TThreadManager::RefreshFilterOptions() {
     std::lock_guard lock(optionsLock_);
     filterOptions_ = TFilterOptions::From(Options);
 }
@@ -338,7 +338,7 @@ void TThreadManager::StartReplaceWorker() {
 }
 
 void TThreadManager::AddFolder(const std::string& folder) {
-    OptionsChanged();
+    RefreshFilterOptions();
     std::string path = folder;
     if (path.empty() || path.back() != '/') path += '/';
     if (filterWorkers_ >= maxFilterWorkers_) {
@@ -368,7 +368,7 @@ bool TThreadManager::QueueListedDirectly(std::vector<std::string>& folders,
 }
 
 void TThreadManager::AddFiles(std::vector<std::string>&& lines) {
-    OptionsChanged();
+    RefreshFilterOptions();
     {
         std::lock_guard lock(queueLock_);
         fileQueue_.insert(fileQueue_.end(), std::make_move_iterator(lines.begin()),
@@ -410,7 +410,7 @@ bool TThreadManager::FirstVisitOfPath(const std::string& path) {
 }
 
 void TThreadManager::AddArchives(const std::vector<std::string>& paths) {
-    OptionsChanged();
+    RefreshFilterOptions();
     std::vector<TFileId> ids;
     ids.reserve(paths.size());
     for (const std::string& path : paths) ids.push_back(GetFileId(path).value_or(TFileId{}));

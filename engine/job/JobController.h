@@ -150,9 +150,9 @@ class TThreadManager {
     const std::string& JobError() const { return jobError_; }
     // " " and the job's duration in the pattern of language text 229.
     std::string ElapsedText() const;
-    // The filter options the enumeration workers use from their next folder on;
-    // call after Options changed while a job runs.
-    void OptionsChanged();
+    // Copies the filter options out of Options; the enumeration workers use the copy
+    // from their next folder on. Call after Options changed while a job runs.
+    void RefreshFilterOptions();
     // The newest progress line (see WM_STATUS_TEXT).
     std::string TakeStatusText() { return statusText_.Take(); }
 

@@ -223,7 +223,7 @@ TEST(Filters, OptionsChangedDuringAJobDoNotRaceTheWorkers) {
     job.Start(ofSubFolders, job.Tree.Folder(), "*", "x");
     for (int i = 0; i < 20 && job.Manager().IsBusy(); ++i) {
         Options.SizeLow = i % 2 ? 0 : 1000;
-        job.Manager().OptionsChanged();
+        job.Manager().RefreshFilterOptions();
         job.Port().WaitAndProcess(std::chrono::milliseconds(1));
     }
     Options.SizeLow = 0;
