@@ -28,7 +28,9 @@ class TResultsModel;
 class TResultPictures;
 class TStatusPanels;
 
-// Messages the pane sends to itself; they may also be handed to HandleMessage.
+// The pane's own messages. HandleMessage reacts to them as to the controller's, but the
+// pane runs their steps directly (ClearList, ApplyStatus, RefreshRow), so nothing posts
+// them; their numbers stay taken beside the job's (docs/architecture.md).
 constexpr uint32_t WM_CLEAR_LIST = WM_USER + 102;    // no payload
 constexpr uint32_t WM_APPLY_STATUS = WM_USER + 108;  // wParam row, lParam status word
 constexpr uint32_t WM_REFRESH_ROW = WM_USER + 109;   // wParam row

@@ -15,7 +15,8 @@ class QObject;
 
 namespace kw {
 
-// Messages the tree thread posts to the viewer (wParam as noted).
+// Messages the tree thread posts to the viewer as Qt events (wParam as noted). Their
+// numbers are also the job's messages on the message port, a road these never take.
 constexpr uint32_t WM_TREE_BEGIN = WM_USER + 101;  // –
 constexpr uint32_t WM_TREE_ROW = WM_USER + 102;    // a results-list row
 constexpr uint32_t WM_TREE_FLUSH = WM_USER + 103;  // –

@@ -1,6 +1,8 @@
 // The numbered messages the job controller and its workers post to the main thread,
 // with what their wParam and lParam carry. The receiver is the front end's handler
 // on the message port (the main window, kwcli, or a test that records them).
+// The viewer's tree thread reuses numbers from WM_USER + 101 on for Qt events of its
+// own, which never travel through the port; docs/architecture.md has both in one table.
 #pragma once
 
 #include <cstdint>
