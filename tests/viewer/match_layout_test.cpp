@@ -205,7 +205,7 @@ class MatchLayoutTest : public QObject {
             << QByteArray("\xC3\xA9\xC3\xA9 \xC3\xA9") << QByteArray("\xA9");
         QTest::newRow("bytes that are no UTF-8")
             << QByteArray("\xFFz\xC3z\xE2\x82z\x80z") << QByteArray("z");
-        QTest::newRow("overlapping") << QByteArray("\xC3\xA9" "aaaa") << QByteArray("aa");
+        QTest::newRow("overlapping") << QByteArray("\xC3\xA9") + "aaaa" << QByteArray("aa");
     }
 
     void ColumnsOfManyMatchesOnOneLine() {
