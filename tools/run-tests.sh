@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once in a normal build, then the
-# tests below the windows again with AddressSanitizer and UndefinedBehaviorSanitizer, and
-# once more with ThreadSanitizer. Run as root (as CI does), the tests that skipped because
+# Installs what is missing, builds, and runs every test: once in a normal build (which also
+# checks that the sources are laid out as .clang-format asks), then the tests below the
+# windows again with AddressSanitizer and UndefinedBehaviorSanitizer, and once more with
+# ThreadSanitizer. Run as root (as CI does), the tests that skipped because
 # root passes every permission check run again as a throwaway user. The last lines say
 # how many tests passed, failed and were skipped, and how many of the skips are for
 # fixtures missing from ../shared/fixtures.
