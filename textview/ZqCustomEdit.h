@@ -77,7 +77,7 @@ class TZqCustomEdit : public QAbstractScrollArea {
     using TDropFilesEvent =
         std::function<void(TZqCustomEdit&, int x, int y, const QStringList& files)>;
     using TProcessCommandEvent =
-        std::function<void(TZqCustomEdit&, TZqEditorCommand& command, QChar& ch, void* data)>;
+        std::function<void(TZqCustomEdit&, TZqEditorCommand& command, QChar& ch, void* argument)>;
 
     explicit TZqCustomEdit(QWidget* parent = nullptr);
     ~TZqCustomEdit() override;
@@ -205,9 +205,9 @@ class TZqCustomEdit : public QAbstractScrollArea {
 
     // ---- Commands
     // Runs a command as a key would: through OnProcessCommand (OnProcessUserCommand from
-    // ecUserFirst on), then in one batch, then OnCommandDone. `data` is read only by
+    // ecUserFirst on), then in one batch, then OnCommandDone. `argument` is read only by
     // ecGotoXY and ecSelGotoXY, as a `const QPoint*` of (column, line).
-    virtual void RunCommand(TZqEditorCommand command, QChar ch, void* data);
+    virtual void RunCommand(TZqEditorCommand command, QChar ch, void* argument);
 
     // ---- Batching and invalidation
     void BeginBatch() { ++batchDepth_; }
@@ -241,7 +241,7 @@ class TZqCustomEdit : public QAbstractScrollArea {
   protected:
     virtual void PaintTextArea(QPainter& painter, const QRect& rect, int firstLine, int lastLine,
                                int firstColumn, int lastColumn);
-    virtual void DoProcessCommand(TZqEditorCommand& command, QChar& ch, void* data);
+    virtual void DoProcessCommand(TZqEditorCommand& command, QChar& ch, void* argument);
     virtual void DoSelectionChange();
 
     void paintEvent(QPaintEvent* event) override;
@@ -317,8 +317,8 @@ class TZqCustomEdit : public QAbstractScrollArea {
     void UpdateMouseCursor(QPoint pos);
 
     // Commands (ZqCustomEditCommands.cpp)
-    void ExecuteCommand(TZqEditorCommand command, void* data);
-    bool ExecuteMove(TZqEditorCommand command, void* data);
+    void ExecuteCommand(TZqEditorCommand command, void* argument);
+    bool ExecuteMove(TZqEditorCommand command, void* argument);
     void ExecuteScroll(TZqEditorCommand command);
 
     TZqEditList lines_;

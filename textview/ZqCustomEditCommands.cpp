@@ -56,26 +56,26 @@ bool TZqCustomEdit::focusNextPrevChild(bool next) {
     return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
-void TZqCustomEdit::DoProcessCommand(TZqEditorCommand& command, QChar& ch, void* data) {
+void TZqCustomEdit::DoProcessCommand(TZqEditorCommand& command, QChar& ch, void* argument) {
     if (command >= ecUserFirst) {
-        if (OnProcessUserCommand) OnProcessUserCommand(*this, command, ch, data);
+        if (OnProcessUserCommand) OnProcessUserCommand(*this, command, ch, argument);
     } else if (OnProcessCommand) {
-        OnProcessCommand(*this, command, ch, data);
+        OnProcessCommand(*this, command, ch, argument);
     }
 }
 
-void TZqCustomEdit::RunCommand(TZqEditorCommand command, QChar ch, void* data) {
-    DoProcessCommand(command, ch, data);
+void TZqCustomEdit::RunCommand(TZqEditorCommand command, QChar ch, void* argument) {
+    DoProcessCommand(command, ch, argument);
     if (command == ecNone || command >= ecUserFirst) return;
     {
         TBatch batch(*this);  // closed also when the command throws
-        ExecuteCommand(command, data);
+        ExecuteCommand(command, argument);
     }
     if (OnCommandDone) OnCommandDone(*this);
 }
 
-void TZqCustomEdit::ExecuteCommand(TZqEditorCommand command, void* data) {
-    if (ExecuteMove(command, data)) return;
+void TZqCustomEdit::ExecuteCommand(TZqEditorCommand command, void* argument) {
+    if (ExecuteMove(command, argument)) return;
     switch (command) {
         case ecSelectAll:
             SelectWholeText();
@@ -116,7 +116,7 @@ void TZqCustomEdit::ExecuteCommand(TZqEditorCommand command, void* data) {
 }
 
 // The movement commands and their selecting twins; false for any other command.
-bool TZqCustomEdit::ExecuteMove(TZqEditorCommand command, void* data) {
+bool TZqCustomEdit::ExecuteMove(TZqEditorCommand command, void* argument) {
     const bool extend = command > ecSelOffset && command <= ecSelGotoXY;
     const TZqEditorCommand move = extend ? command - ecSelOffset : command;
     if (move < ecLeft || move > ecGotoXY) return false;
@@ -176,8 +176,8 @@ bool TZqCustomEdit::ExecuteMove(TZqEditorCommand command, void* data) {
                 SetFirstVisibleLine(LineCount() - visibleLines_ / 2);
             break;
         case ecGotoXY:
-            if (!data) return true;
-            MoveCaretAndSelect(caret, *static_cast<const QPoint*>(data), extend);
+            if (!argument) return true;
+            MoveCaretAndSelect(caret, *static_cast<const QPoint*>(argument), extend);
             break;
     }
     if (repaint) viewport()->update();

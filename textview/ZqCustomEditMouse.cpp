@@ -64,9 +64,9 @@ void TZqCustomEdit::mouseMoveEvent(QMouseEvent* event) {
             return;
         waitForDrag_ = false;
         auto* drag = new QDrag(this);
-        auto* data = new QMimeData;
-        data->setText(SelectionText());
-        drag->setMimeData(data);
+        auto* mime = new QMimeData;
+        mime->setText(SelectionText());
+        drag->setMimeData(mime);
         drag->exec(Qt::CopyAction);
         return;
     }

@@ -101,16 +101,16 @@ void TZqCustomEdit::CopySelection() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) throw EZqEditError("Clipboard copy operation failed");
     const QString text = SelectionText();
-    auto* data = new QMimeData;
-    data->setText(text);
+    auto* mime = new QMimeData;
+    mime->setText(text);
     // The private form carries the selection mode ahead of the text, so that a paste
     // into a text view can rebuild a column or line selection.
     QByteArray block;
     block.append(static_cast<char>(selectionMode_));
     block.append(text.toUtf8());
     block.append('\0');
-    data->setData(kBlockFormat, block);
-    clipboard->setMimeData(data);
+    mime->setData(kBlockFormat, block);
+    clipboard->setMimeData(mime);
 }
 
 bool TZqCustomEdit::InsideSelection(int column, int line) const {

@@ -47,8 +47,8 @@ TFolderTree::TFolderTree(QWidget* parent) : QWidget(parent), homePath_(QDir::hom
             [this] { CurrentChanged(); });
     // Folders are listed and sorted in the background: the located one moves as the
     // tree fills in, until the user moves in the tree.
-    connect(model_, &QFileSystemModel::rowsInserted, this, [this](const QModelIndex& parent) {
-        if (parent == model_->index(homePath_).parent()) HideHomeSiblings();
+    connect(model_, &QFileSystemModel::rowsInserted, this, [this](const QModelIndex& under) {
+        if (under == model_->index(homePath_).parent()) HideHomeSiblings();
         if (!located_.isEmpty()) ScrollToLocated();
     });
     connect(model_, &QFileSystemModel::layoutChanged, this, [this] {

@@ -304,8 +304,8 @@ void TMainForm::BuildImages(const TResourceLibrary& library) {
     for (const auto& [tag, action] : actions_) {
         const auto row = CommandRowOf(tag);
         if (!row || row->Picture == 0) continue;
-        const auto data = library.LoadData(TResourceKind::Bitmap, row->Picture);
-        if (data) action->setIcon(QIcon(MaskedPicture(*data)));
+        const auto bitmap = library.LoadData(TResourceKind::Bitmap, row->Picture);
+        if (bitmap) action->setIcon(QIcon(MaskedPicture(*bitmap)));
     }
     SetCaption();
 }

@@ -80,8 +80,8 @@ int TQtMessageBoxes::Show(const std::string& text, const std::string& title, uns
     for (const auto& [button, answer] : buttons) {
         QPushButton* shown = box.addButton(button);
         // A missing text keeps Qt's word rather than leave the button blank.
-        const std::string text = LangText(ButtonTextOf(button));
-        if (!text.empty()) shown->setText(QString::fromStdString(text));
+        const std::string buttonText = LangText(ButtonTextOf(button));
+        if (!buttonText.empty()) shown->setText(QString::fromStdString(buttonText));
     }
     const size_t defaultIndex = (flags & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
     box.setDefaultButton(buttons[defaultIndex].first);

@@ -230,7 +230,7 @@ void TThreadManager::CommitJob(TPreparedJob& job) {
     subExprCount_ = job.SubExprCount;
     filesSearched_ = 0;
     {
-        std::lock_guard lock(skippedLock_);
+        std::lock_guard skippedGuard(skippedLock_);
         skipped_.clear();
     }
     backupCount_ = 0;

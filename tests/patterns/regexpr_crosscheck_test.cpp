@@ -154,9 +154,9 @@ TEST_P(RegExprCrossCheck, RandomExpressionsAgreeWithTheReference) {
 INSTANTIATE_TEST_SUITE_P(BothPaths, RegExprCrossCheck,
                          ::testing::Values(TRegExprEngine::Automatic,
                                            TRegExprEngine::BacktrackOnly),
-                         [](const auto& info) {
-                             return info.param == TRegExprEngine::Automatic ? "Automaton"
-                                                                            : "Backtracker";
+                         [](const auto& testInfo) {
+                             return testInfo.param == TRegExprEngine::Automatic ? "Automaton"
+                                                                                : "Backtracker";
                          });
 
 }  // namespace

@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
         TInputErrorCase{"ShortHex", 0, "@", "*", "ab\\x4", 0, 4},
         TInputErrorCase{"ExpressionUnclosedGroup", ofRegExpr, "@", "*", "ab(cd", 0, 5},
         TInputErrorCase{"ExpressionNothingToRepeat", ofRegExpr, "@", "*", "a|*", 0, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(InputErrorsMore, TemplateEscapeErrorIsReportedInTheReplacementText) {
     TJobHarness job;

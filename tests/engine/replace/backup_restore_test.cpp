@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusalCase{"FileEdited", EditFile, rsFileChanged, "edited\n"},
                       RefusalCase{"BackupDeleted", DeleteBackups, rsBackupMissing, "Y\n"},
                       RefusalCase{"BackupEdited", EditBackup, rsReplaced, "Y\n"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST(Backups, RestoredReadOnlyFileStaysReadOnly) {
     BackupJob job;

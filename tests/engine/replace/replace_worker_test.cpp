@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
             "NoToAllKeepsTheRest", "x x\nx\n", {raYes, raNoToAll}, "Y x\nx\n", rsReplaced, 2},
         AnswerCase{"CrLfLines", "x\r\nx\r\n", {raNo, raYes}, "x\r\nY\r\n", rsReplaced, 2},
         AnswerCase{"Abort", "x\nx\n", {raAbort}, "x\nx\n", rsReplaceError, 1}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST(Replace, CancelledFileCarriesTheLanguageText) {
     ReplaceJob job({raYes, raCancel});
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReadOnlyCase{"Skipped", 0, "x\n", rsReadOnly},
                       ReadOnlyCase{"FastPath", ofReplaceReadOnly | ofBackup, "Y\n", rsReplaced},
                       ReadOnlyCase{"Asked", ofReplaceReadOnly | Ask, "Y\n", rsReplaced}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST(Replace, ReadOnlyFileThenAnotherFileAsked) {
     // The interactive path after a read-only file must still be able to build its work file.

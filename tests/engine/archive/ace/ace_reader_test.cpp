@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ArchiveCase{"ALCHT.ACE", 1, 0}, ArchiveCase{"Ace.method2.ace", 5, 2},
                       ArchiveCase{"Ace.method2-solid.ace", 5, 2}, ArchiveCase{"dir2.ace", 38, 3},
                       ArchiveCase{"multivol2.ace", 41, 4}),
-    [](const auto& info) {
-        std::string name = info.param.File;
+    [](const auto& testInfo) {
+        std::string name = testInfo.param.File;
         std::replace_if(
             name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
         return name;
