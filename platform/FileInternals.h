@@ -18,10 +18,15 @@ namespace kw::detail {
 
 std::string ErrorText(int error);
 
-// Throws EFileError "<action> <path>: <reason>".
 // The identity of the file a stat record describes.
 inline TFileId FileIdOf(const struct stat& st) {
     return TFileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+// The identity, size and modification time a stat record describes.
+inline TFileStamp FileStampOf(const struct stat& st) {
+    return TFileStamp{FileIdOf(st), static_cast<uint64_t>(st.st_size),
+                      FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)};
 }
 
 // What stat tells of a file, with its birth time (0 where the file system keeps none),
@@ -34,6 +39,7 @@ struct TStatBirth {
 // returns 0 or the error number.
 int StatWithBirth(int dirFd, const char* path, int flags, TStatBirth& out);
 
+// Throws EFileError "<action> <path>: <reason>".
 [[noreturn]] void ThrowFileError(const std::string& action, const std::string& path, int error);
 
 // Owns a file descriptor; closing an already closed one is a no-op.

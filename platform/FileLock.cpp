@@ -18,11 +18,6 @@ namespace kw {
 
 namespace {
 
-TFileStamp StampOfStat(const struct stat& st) {
-    return TFileStamp{detail::FileIdOf(st), static_cast<uint64_t>(st.st_size),
-                      FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)};
-}
-
 // Takes the lock on `fd`, waiting while another holds it when `wait` is set.
 int FlockOn(int fd, bool wait, const std::function<bool()>& stop) {
     // Waiting in steps rather than in the kernel, so that an abort is seen.
@@ -45,7 +40,7 @@ int FlockOn(int fd, bool wait, const std::function<bool()>& stop) {
 std::optional<TFileStamp> FileStampOf(int fd) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return std::nullopt;
-    return StampOfStat(st);
+    return detail::FileStampOf(st);
 }
 
 TFileLock& TFileLock::operator=(TFileLock&& other) noexcept {
@@ -79,7 +74,7 @@ int TFileLock::Lock(const std::string& path, bool wait, const std::function<bool
         // Taken again now that it is locked: a writer that finished while we waited
         // has changed it.
         if (::fstat(fd.Get(), &held) != 0) return errno;
-        stamp_ = StampOfStat(held);
+        stamp_ = detail::FileStampOf(held);
         fd_ = fd.Release();
         return 0;
     }

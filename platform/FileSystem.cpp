@@ -172,8 +172,7 @@ std::string FileErrorText(const std::string& action, const std::string& path, in
 std::optional<TFileStamp> GetFileStamp(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return TFileStamp{detail::FileIdOf(st), static_cast<uint64_t>(st.st_size),
-                      ModificationTime(st)};
+    return detail::FileStampOf(st);
 }
 
 bool FileExists(const std::string& path) {
