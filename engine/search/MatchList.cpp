@@ -110,22 +110,20 @@ int64_t TMatchList::HeldBytes() const {
                                 lineMarks_.capacity() * sizeof(int64_t));
 }
 
-int64_t TMatchList::StartAfter(int i, int64_t endBefore) const {
-    const TMatchRec& rec = *items_.At(static_cast<size_t>(i));
-    if (rec.LineStep != WideStep) return endBefore + rec.LineStep;
-    const auto wide = std::lower_bound(
+const TMatchList::TWideLines& TMatchList::WideLinesOf(int i) const {
+    return *std::lower_bound(
         wideLines_.begin(), wideLines_.end(), int64_t{i},
         [](const TWideLines& lines, int64_t index) { return lines.Index < index; });
-    return wide->StartLine;
+}
+
+int64_t TMatchList::StartAfter(int i, int64_t endBefore) const {
+    const TMatchRec& rec = *items_.At(static_cast<size_t>(i));
+    return rec.LineStep != WideStep ? endBefore + rec.LineStep : WideLinesOf(i).StartLine;
 }
 
 int64_t TMatchList::EndFrom(int i, int64_t start) const {
     const TMatchRec& rec = *items_.At(static_cast<size_t>(i));
-    if (rec.LineStep != WideStep) return start + rec.LineSpan;
-    const auto wide = std::lower_bound(
-        wideLines_.begin(), wideLines_.end(), int64_t{i},
-        [](const TWideLines& lines, int64_t index) { return lines.Index < index; });
-    return wide->EndLine;
+    return rec.LineStep != WideStep ? start + rec.LineSpan : WideLinesOf(i).EndLine;
 }
 
 int64_t TMatchList::StartLine(int i) const {

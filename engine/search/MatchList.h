@@ -197,6 +197,7 @@ class TMatchList {
 
     int64_t StartAfter(int i, int64_t endBefore) const;  // StartLine(i) given EndLine(i-1)
     int64_t EndFrom(int i, int64_t start) const;         // EndLine(i) given StartLine(i)
+    const TWideLines& WideLinesOf(int i) const;          // match i, whose steps are WideStep
     // Takes `bytes` more from the job's match memory, or raises EMatchMemory.
     void Charge(size_t bytes);
     void ClearRecords();  // the records go, their bytes back to the job's match memory
